@@ -1,0 +1,66 @@
+#pragma once
+
+#include "MidSideEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class QBPlauvixAudioProcessor : public juce::AudioProcessor,
+                                public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    QBPlauvixAudioProcessor();
+    ~QBPlauvixAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept   { return apvts; }
+    const ParameterSnapshot& getSnapshot() const noexcept             { return engine.getSnapshot(); }
+
+    // The cubic soft clipper of the input and output stages.
+    static float softClip (float v) noexcept;
+
+private:
+    void updateParameterSnapshot();
+    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels);
+
+    juce::AudioProcessorValueTreeState apvts;
+    MidSideEngine engine;
+
+    // The raw value of every parameter in host order, looked up once so that
+    // a refresh on the audio thread is 76 plain atomic loads.
+    std::array<std::atomic<float>*, numParameters> rawValues {};
+
+    // The engine's input, sized when prepared so that no block allocates.
+    juce::AudioBuffer<float> wetBuffer;
+    int wetCapacity = 0;
+    MidSideEngine::CachedGain inputGain, outputGain;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBPlauvixAudioProcessor)
+};
