@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The outcome of one run of the plauvix-host tool.
+struct HostRun
+{
+    bool finished = false;  // false: it could not start, or was killed at the time limit
+    int exitCode = -1;      // a crash reads as 0 through juce::ChildProcess, so check the output too
+    juce::String output;
+
+    juce::StringArray getLines() const;
+};
+
+// Runs the host built next to the tests with the given arguments, keeping the
+// streams asked for, and kills it if it is still running after timeoutMs.
+HostRun runHost (const juce::StringArray& arguments,
+                 int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr,
+                 int timeoutMs = 60000);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CommandFailure.h"
+
+#include <utility>
+#include <vector>
+
+// The words that follow a verb, sorted into plain arguments and options.
+// Options take one value, as "--block 256" or "--block=256", and may repeat.
+class CommandArguments
+{
+public:
+    // Fails as bad arguments on an unknown option, an option without a value
+    // or a count of plain arguments other than numPositionals.
+    CommandArguments (const juce::StringArray& words, int numPositionals, const juce::StringArray& knownOptions);
+
+    const juce::String& getPositional (int index) const;
+
+    // A plain argument as a file, relative to the working directory.
+    juce::File getFile (int index) const;
+
+    // Every value given for the option, in command-line order.
+    juce::StringArray getValues (const juce::String& option) const;
+
+    // The option's last value, or the fallback when it is absent; a value that
+    // is not a number within [minimum, maximum] fails as bad arguments.
+    int getInt (const juce::String& option, int fallback, int minimum, int maximum) const;
+    double getDouble (const juce::String& option, double fallback, double minimum, double maximum) const;
+
+private:
+    juce::String getLastValue (const juce::String& option) const;
+
+    juce::StringArray positionals;
+    std::vector<std::pair<juce::String, juce::String>> options;
+};

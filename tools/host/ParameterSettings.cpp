@@ -1,0 +1,31 @@
+#include "ParameterSettings.h"
+
+#include "CommandFailure.h"
+
+juce::AudioProcessorParameter* ParameterSettings::findByName (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName (1024) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+void ParameterSettings::apply (juce::AudioProcessor& processor, const juce::StringArray& settings)
+{
+    for (const auto& setting : settings)
+    {
+        const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto value = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+
+        if (! setting.containsChar ('=') || name.isEmpty() || value.isEmpty())
+            failArguments ("--set expects \"NAME=VALUE\", not '" + setting + "'");
+
+        auto* parameter = findByName (processor, name);
+
+        if (parameter == nullptr)
+            failCommand ("unknown parameter '" + name + "' (the info command lists them)");
+
+        parameter->setValueNotifyingHost (parameter->getValueForText (value));
+    }
+}

@@ -1,0 +1,58 @@
+#include "PluginRenderer.h"
+
+#include "CommandFailure.h"
+
+namespace
+{
+juce::AudioChannelSet channelSetFor (int numChannels)
+{
+    if (numChannels == 1)
+        return juce::AudioChannelSet::mono();
+
+    if (numChannels == 2)
+        return juce::AudioChannelSet::stereo();
+
+    failCommand ("only mono and stereo audio can be processed, not " + juce::String (numChannels) + " channels");
+}
+
+bool setLayout (juce::AudioProcessor& processor, const juce::AudioChannelSet& channels)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channels);
+    layout.outputBuses.add (channels);
+    return processor.setBusesLayout (layout);
+}
+} // namespace
+
+PluginRenderer::PluginRenderer (juce::AudioProcessor& processorToUse, int numChannels, double sampleRate, int blockSizeToUse, bool offline)
+    : processor (processorToUse), blockSize (blockSizeToUse)
+{
+    const auto channels = channelSetFor (numChannels);
+
+    // An LV2 plug-in whose ports name no speakers has only discrete channels.
+    if (! setLayout (processor, channels) && ! setLayout (processor, juce::AudioChannelSet::discreteChannels (numChannels)))
+        failCommand ("the plug-in refuses " + channels.getDescription() + " in and out");
+
+    processor.setNonRealtime (offline);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+
+PluginRenderer::~PluginRenderer()
+{
+    processor.releaseResources();
+}
+
+void PluginRenderer::process (juce::AudioBuffer<float>& buffer)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        // A view into the buffer: no copy and no allocation per block.
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                        start, juce::jmin (blockSize, numSamples - start));
+        midi.clear();
+        processor.processBlock (block, midi);
+    }
+}
