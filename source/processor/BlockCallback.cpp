@@ -47,7 +47,9 @@ void QBPlauvixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
 void QBPlauvixAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels)
 {
-    const auto numWetChannels = juce::jmin (buffer.getNumChannels(), wetBuffer.getNumChannels());
+    // Limited by the prepared width, not by the wet buffer's current one: a single
+    // narrower block must not narrow every block after it.
+    const auto numWetChannels = juce::jmin (buffer.getNumChannels(), wetChannelCapacity);
     wetBuffer.setSize (numWetChannels, numSamples, false, false, true);
 
     for (int ch = 0; ch < numWetChannels; ++ch)

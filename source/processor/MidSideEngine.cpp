@@ -249,9 +249,9 @@ void MidSideEngine::process (juce::AudioBuffer<float>& block)
         configureCompressor (leftCompressor, appliedCompressTypes[0], snapshot.get (leftCompressType));
         configureCompressor (rightCompressor, appliedCompressTypes[2], snapshot.get (rightCompressType));
 
-        const auto midOut = midCompressor.processSample (0, compressGains[1].get (snapshot.get (midCompressGain)) * centreBus);
-        const auto leftOut = leftCompressor.processSample (0, compressGains[0].get (snapshot.get (leftCompressGain)) * leftBus);
-        const auto rightOut = rightCompressor.processSample (0, compressGains[2].get (snapshot.get (rightCompressGain)) * rightBus);
+        const auto midOut = compress (midCompressor, compressGains[1].get (snapshot.get (midCompressGain)) * centreBus);
+        const auto leftOut = compress (leftCompressor, compressGains[0].get (snapshot.get (leftCompressGain)) * leftBus);
+        const auto rightOut = compress (rightCompressor, compressGains[2].get (snapshot.get (rightCompressGain)) * rightBus);
 
         midDelay.pushSample (0, midOut);
         const auto delayed = midDelay.popSample (0);

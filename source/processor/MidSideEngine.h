@@ -43,6 +43,10 @@ public:
     float clampedFrequency (float frequency) const noexcept;
 
     static constexpr float bandOnAbove = 19.5f;
+
+    // Far above anything a stable filter or compressor reaches from a clipped
+    // input (about +200 dB); beyond it, or at NaN, a stage has run away.
+    static constexpr float runawayLevel = 1.0e10f;
     static constexpr float switchOnAbove = 0.5f;
 
     enum FilterSlot { highPass1, lowShelf1, peak2, peak3, lowPass4, highShelf4, numFilterSlots };
@@ -74,6 +78,7 @@ private:
     float runEqualiser (FilterGroup& group, const StripIndices& strip, float x) noexcept;
     // Setting a preset only recomputes the compressor's derived values, so it is
     // done only when the selected preset changes.
+    static float compress (juce::dsp::Compressor<float>& compressor, float input) noexcept;
     static void configureCompressor (juce::dsp::Compressor<float>& compressor, int& appliedPreset, float compressType);
     void resetCaches() noexcept;
     void setInitialSnapshot() noexcept;

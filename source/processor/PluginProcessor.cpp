@@ -43,6 +43,7 @@ void QBPlauvixAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     wetBuffer.setSize (numChannels, maxBlock);
     wetCapacity = maxBlock;
+    wetChannelCapacity = numChannels;
 
     engine.prepare ({ sampleRate, (juce::uint32) maxBlock, (juce::uint32) getTotalNumOutputChannels() });
     updateParameterSnapshot();

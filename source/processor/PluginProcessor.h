@@ -59,7 +59,7 @@ private:
 
     // The engine's input, sized when prepared so that no block allocates.
     juce::AudioBuffer<float> wetBuffer;
-    int wetCapacity = 0;
+    int wetCapacity = 0, wetChannelCapacity = 0;
     MidSideEngine::CachedGain inputGain, outputGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBPlauvixAudioProcessor)

@@ -42,3 +42,18 @@ void MidSideEngine::configureCompressor (juce::dsp::Compressor<float>& compresso
         appliedPreset = presetIndex;
     }
 }
+
+float MidSideEngine::compress (juce::dsp::Compressor<float>& compressor, float input) noexcept
+{
+    const auto output = compressor.processSample (0, input);
+
+    // An envelope that has reached infinity or NaN would silence or jam the bus
+    // for good; it starts over instead.
+    if (! (std::abs (output) <= runawayLevel))
+    {
+        compressor.reset();
+        return 0.0f;
+    }
+
+    return output;
+}

@@ -73,5 +73,16 @@ float MidSideEngine::runEqualiser (FilterGroup& group, const StripIndices& strip
     if (bandIsOn (snapshot.get (strip.freq[3])))
         x = group[snapshot.get (strip.shelf4) > switchOnAbove ? highShelf4 : lowPass4].filter.processSample (x);
 
+    // A biquad whose coefficients change at almost every sample can grow without
+    // bound even though each coefficient set is stable; once that has happened
+    // its state would stay at infinity or NaN for good, so the group starts over.
+    if (! (std::abs (x) <= runawayLevel))
+    {
+        for (auto& eq : group)
+            eq.filter.reset();
+
+        x = 0.0f;
+    }
+
     return x;
 }

@@ -1,0 +1,230 @@
+#include "support/EngineHarness.h"
+#include "support/ReferenceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+#include <optional>
+#include <random>
+#include <sstream>
+
+using namespace engine_test;
+
+namespace
+{
+struct Event
+{
+    int sample, index;
+    float value;
+};
+
+bool contains (const std::array<int, 4>& indices, int index)
+{
+    return std::find (indices.begin(), indices.end(), index) != indices.end();
+}
+
+template <typename T>
+T pick (std::mt19937& generator, std::initializer_list<T> choices)
+{
+    std::uniform_int_distribution<size_t> which (0, choices.size() - 1);
+    return *(choices.begin() + which (generator));
+}
+
+// A value a host could automate, biased towards the edges where the engine's
+// decisions flip: band on/off, frequency clamps, switch thresholds, pan sides
+// and out-of-range selectors.
+float randomValue (int index, std::mt19937& generator)
+{
+    const auto& spec = parameterSpecs()[(size_t) index];
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    const auto chance = unit (generator);
+    const auto inRange = [&] { return spec.start + unit (generator) * (spec.end - spec.start); };
+
+    for (const auto* strip : { &StripIndex::mid, &StripIndex::left, &StripIndex::right })
+    {
+        if (contains (strip->freq, index))
+        {
+            if (chance < 0.3f)
+                return pick (generator, { 19.0f, 19.5f, 19.51f, 20.0f, 11999.0f, 12000.0f, 12001.0f, 20000.0f });
+
+            const auto logUniform = 19.0f * std::pow (20000.0f / 19.0f, unit (generator));
+            return chance < 0.7f ? std::round (logUniform) : logUniform;
+        }
+
+        if (contains (strip->q, index))
+            return chance < 0.1f ? pick (generator, { 0.1f, 18.0f }) : 0.1f * std::pow (180.0f, unit (generator));
+
+        if (index == strip->distColor || index == strip->compressType)
+            return chance < 0.85f ? (float) std::uniform_int_distribution<int> (0, 4) (generator)
+                                  : pick (generator, { -1.0f, -0.5f, 2.5f, 4.99f, 5.0f, 7.0f });
+
+        if (index == strip->pan && chance < 0.35f)
+            return pick (generator, { -100.0f, -50.0f, -0.01f, 0.0f, 0.01f, 100.0f });
+
+        if ((index == strip->vol || index == strip->distGain || index == strip->compressGain) && chance < 0.05f)
+            return pick (generator, { -100.0f, -99.99f });
+    }
+
+    if (spec.start == 0.0f && spec.end == 1.0f)
+        return chance < 0.9f ? (float) (chance < 0.45f) : pick (generator, { 0.5f, 0.51f });
+
+    return inRange();
+}
+
+// Noise and tones under a slow swell, with distinct channels, so the
+// compressors attack and release and all bands have something to act on.
+juce::AudioBuffer<float> programme (int numChannels, int numSamples, double sampleRate, std::uint32_t seed)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto hiss = noise (numSamples, 0.25f, seed + (std::uint32_t) ch);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            const auto swell = 0.9 + 0.8 * std::sin (2.0 * juce::MathConstants<double>::pi * (0.7 + 0.3 * ch) * t);
+            const auto tones = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * (110.0 + 37.0 * ch) * t)
+                             + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 3100.0 * t);
+            buffer.setSample (ch, i, (float) (swell * (tones + hiss[(size_t) i])));
+        }
+    }
+
+    return buffer;
+}
+
+struct ExactnessCase
+{
+    double sampleRate;
+    int numChannels;
+    double seconds;
+    int meanSamplesBetweenChanges;
+    std::uint32_t seed;
+    bool flushDenormals = false;
+};
+
+class EngineExactness : public testing::TestWithParam<ExactnessCase>
+{
+};
+
+TEST_P (EngineExactness, CachedEngineMatchesPerSampleRecomputationBitForBit)
+{
+    const auto& param = GetParam();
+    // The block callback runs the engine with denormals flushed.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+    if (param.flushDenormals)
+        noDenormals.emplace();
+
+    const auto numSamples = (int) (param.sampleRate * param.seconds);
+    const auto spec = makeSpec (param.sampleRate, 512, param.numChannels);
+    std::mt19937 generator (param.seed);
+
+    MidSideEngine engine;
+    ReferenceEngine reference;
+    engine.prepare (spec);
+    reference.prepare (spec);
+
+    const auto write = [&] (int index, float value)
+    {
+        engine.getSnapshot().set (index, value);
+        reference.parameters[(size_t) index] = value;
+    };
+
+    for (int i = 0; i < numParameters; ++i)
+        write (i, randomValue (i, generator));
+
+    std::vector<Event> events;
+    std::uniform_int_distribution<int> anyParameter (0, numParameters - 1);
+    std::geometric_distribution<int> gap (1.0 / param.meanSamplesBetweenChanges);
+
+    for (int sample = gap (generator); sample < numSamples; sample += gap (generator))
+    {
+        const auto index = anyParameter (generator);
+        events.push_back ({ sample, index, randomValue (index, generator) });
+    }
+
+    // The engine reads the snapshot per sample, so a change at a sample is made
+    // by cutting the block there; further random cuts (some longer than the
+    // prepared maximum, some single samples) vary the block lengths.
+    std::vector<int> cuts { 0, numSamples };
+    for (const auto& e : events)
+        cuts.push_back (e.sample);
+    for (int c = 0; c < numSamples; c += std::uniform_int_distribution<int> (1, 900) (generator))
+        cuts.push_back (c);
+    std::sort (cuts.begin(), cuts.end());
+    cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+
+    const auto input = programme (param.numChannels, numSamples, param.sampleRate, param.seed);
+    juce::AudioBuffer<float> actual, expected;
+    actual.makeCopyOf (input);
+    expected.makeCopyOf (input);
+
+    size_t nextEvent = 0;
+
+    for (size_t c = 0; c + 1 < cuts.size(); ++c)
+    {
+        for (; nextEvent < events.size() && events[nextEvent].sample == cuts[c]; ++nextEvent)
+            engine.getSnapshot().set (events[nextEvent].index, events[nextEvent].value);
+
+        juce::AudioBuffer<float> block (actual.getArrayOfWritePointers(), param.numChannels, cuts[c], cuts[c + 1] - cuts[c]);
+        engine.encode (block);
+        engine.process (block);
+    }
+
+    nextEvent = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (; nextEvent < events.size() && events[nextEvent].sample == i; ++nextEvent)
+            reference.parameters[(size_t) events[nextEvent].index] = events[nextEvent].value;
+
+        juce::AudioBuffer<float> frame (expected.getArrayOfWritePointers(), param.numChannels, i, 1);
+        reference.process (frame);
+    }
+
+    double sumOfSquares = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < param.numChannels; ++ch)
+        {
+            const auto e = expected.getSample (ch, i), a = actual.getSample (ch, i);
+
+            if (std::memcmp (&e, &a, sizeof (float)) != 0)
+            {
+                std::ostringstream recent;
+                for (const auto& ev : events)
+                    if (ev.sample <= i && ev.sample > i - 200)
+                        recent << "\n  sample " << ev.sample << ": " << parameterSpecs()[(size_t) ev.index].id.toStdString() << " = " << ev.value;
+
+                FAIL() << std::setprecision (9) << "first difference at sample " << i << ", channel " << ch
+                       << ": reference " << e << ", engine " << a << "; changes in the 200 samples before:" << recent.str();
+            }
+
+            sumOfSquares += (double) e * e;
+        }
+    }
+
+    // The comparison means something only if the run produced a real signal.
+    EXPECT_TRUE (std::isfinite (sumOfSquares));
+    EXPECT_GT (std::sqrt (sumOfSquares / (numSamples * param.numChannels)), 1.0e-3);
+    EXPECT_GT (events.size(), (size_t) (numSamples / param.meanSamplesBetweenChanges / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P (RandomAutomation, EngineExactness,
+                          testing::Values (ExactnessCase { 48000.0, 2, 3.0, 60, 1u },
+                                           ExactnessCase { 44100.0, 2, 2.0, 90, 2u, true },
+                                           ExactnessCase { 48000.0, 1, 1.0, 60, 3u },
+                                           ExactnessCase { 96000.0, 2, 1.0, 200, 4u },
+                                           ExactnessCase { 25000.0, 2, 1.0, 100, 6u },
+                                           ExactnessCase { 48000.0, 2, 0.3, 2, 5u }),
+                          [] (const testing::TestParamInfo<ExactnessCase>& p)
+                          {
+                              return std::to_string ((int) p.param.sampleRate) + "Hz_" + std::to_string (p.param.numChannels)
+                                   + "ch_every" + std::to_string (p.param.meanSamplesBetweenChanges) + "samples"
+                                   + (p.param.flushDenormals ? "_flushed" : "");
+                          });
+} // namespace
