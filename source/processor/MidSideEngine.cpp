@@ -74,11 +74,13 @@ void MidSideEngine::setInitialSnapshot() noexcept
 
 void MidSideEngine::resetCaches() noexcept
 {
-    for (auto* group : { &midFilters, &leftFilters, &rightFilters })
-        for (auto& eq : *group)
+    for (auto& chain : busChains)
+    {
+        for (auto& eq : chain.filters)
             eq.valid = false;
 
-    appliedCompressTypes = { -1, -1, -1 };
+        chain.appliedPreset = -1;
+    }
 }
 
 void MidSideEngine::prepare (const juce::dsp::ProcessSpec& spec)
@@ -148,6 +150,15 @@ void MidSideEngine::encode (const juce::AudioBuffer<float>& block)
         m[i] = (l[i] + r[i]) * 0.5f;
         s[i] = (l[i] - r[i]) * 0.5f;
     }
+}
+
+float MidSideEngine::processBus (BusChain& chain, float x) noexcept
+{
+    const auto& strip = chain.strip;
+    x = runEqualiser (chain.filters, strip, x);
+    x = saturate (x, snapshot.get (strip.distColor), chain.drive.get (snapshot.get (strip.distGain)));
+    configureCompressor (chain.compressor, chain.appliedPreset, snapshot.get (strip.compressType));
+    return compress (chain.compressor, chain.compressGain.get (snapshot.get (strip.compressGain)) * x);
 }
 
 void MidSideEngine::process (juce::AudioBuffer<float>& block)
@@ -236,22 +247,9 @@ void MidSideEngine::process (juce::AudioBuffer<float>& block)
             leftBus = rightBus + leftBus;
 
         updateFilters();
-        centreBus = runEqualiser (midFilters, StripIndex::mid, centreBus);
-        leftBus = runEqualiser (leftFilters, StripIndex::left, leftBus);
-        rightBus = runEqualiser (rightFilters, StripIndex::right, rightBus);
-
-        centreBus = saturate (centreBus, snapshot.get (midDistColor), distDrives[1].get (snapshot.get (midDistGain)));
-        leftBus = saturate (leftBus, snapshot.get (leftDistColor), distDrives[0].get (snapshot.get (leftDistGain)));
-        rightBus = saturate (rightBus, snapshot.get (rightDistColor), distDrives[2].get (snapshot.get (rightDistGain)));
-
-        // Presets for all three compressors first, then the three buses.
-        configureCompressor (midCompressor, appliedCompressTypes[1], snapshot.get (midCompressType));
-        configureCompressor (leftCompressor, appliedCompressTypes[0], snapshot.get (leftCompressType));
-        configureCompressor (rightCompressor, appliedCompressTypes[2], snapshot.get (rightCompressType));
-
-        const auto midOut = compress (midCompressor, compressGains[1].get (snapshot.get (midCompressGain)) * centreBus);
-        const auto leftOut = compress (leftCompressor, compressGains[0].get (snapshot.get (leftCompressGain)) * leftBus);
-        const auto rightOut = compress (rightCompressor, compressGains[2].get (snapshot.get (rightCompressGain)) * rightBus);
+        const auto midOut = processBus (busChains[0], centreBus);
+        const auto leftOut = processBus (busChains[1], leftBus);
+        const auto rightOut = processBus (busChains[2], rightBus);
 
         midDelay.pushSample (0, midOut);
         const auto delayed = midDelay.popSample (0);

@@ -43,11 +43,11 @@ public:
     float clampedFrequency (float frequency) const noexcept;
 
     static constexpr float bandOnAbove = 19.5f;
+    static constexpr float switchOnAbove = 0.5f;
 
     // Far above anything a stable filter or compressor reaches from a clipped
     // input (about +200 dB); beyond it, or at NaN, a stage has run away.
     static constexpr float runawayLevel = 1.0e10f;
-    static constexpr float switchOnAbove = 0.5f;
 
     enum FilterSlot { highPass1, lowShelf1, peak2, peak3, lowPass4, highShelf4, numFilterSlots };
 
@@ -73,12 +73,24 @@ private:
 
     using FilterGroup = std::array<EqFilter, numFilterSlots>;
 
+    // What shapes one bus after the flips: its strip's equaliser, saturation and
+    // compressor settings, with the values derived from them.
+    struct BusChain
+    {
+        FilterGroup& filters;
+        juce::dsp::Compressor<float>& compressor;
+        const StripIndices& strip;
+        CachedGain drive, compressGain;
+        int appliedPreset = -1;
+    };
+
     void updateFilters();
     void updateFilterGroup (FilterGroup& group, const StripIndices& strip);
     float runEqualiser (FilterGroup& group, const StripIndices& strip, float x) noexcept;
+    float processBus (BusChain& chain, float x) noexcept;
+    static float compress (juce::dsp::Compressor<float>& compressor, float input) noexcept;
     // Setting a preset only recomputes the compressor's derived values, so it is
     // done only when the selected preset changes.
-    static float compress (juce::dsp::Compressor<float>& compressor, float input) noexcept;
     static void configureCompressor (juce::dsp::Compressor<float>& compressor, int& appliedPreset, float compressType);
     void resetCaches() noexcept;
     void setInitialSnapshot() noexcept;
@@ -95,9 +107,12 @@ private:
 
     // Derived values kept between samples; none of them is signal state.
     float frequencyLimit = 12000.0f;
-    // Indexed left, mid, right.
-    std::array<CachedGain, 3> volGains, distDrives, compressGains;
-    std::array<int, 3> appliedCompressTypes { -1, -1, -1 };
+    std::array<CachedGain, 3> volGains;   // the strips': left, mid, right
+
+    // In the order the buses are processed: centre, left, right.
+    std::array<BusChain, 3> busChains { { { midFilters, midCompressor, StripIndex::mid },
+                                          { leftFilters, leftCompressor, StripIndex::left },
+                                          { rightFilters, rightCompressor, StripIndex::right } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidSideEngine)
 };

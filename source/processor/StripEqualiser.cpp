@@ -18,9 +18,8 @@ float MidSideEngine::clampedFrequency (float frequency) const noexcept
 
 void MidSideEngine::updateFilters()
 {
-    updateFilterGroup (midFilters, StripIndex::mid);
-    updateFilterGroup (leftFilters, StripIndex::left);
-    updateFilterGroup (rightFilters, StripIndex::right);
+    for (auto& chain : busChains)
+        updateFilterGroup (chain.filters, chain.strip);
 }
 
 void MidSideEngine::updateFilterGroup (FilterGroup& group, const StripIndices& strip)
