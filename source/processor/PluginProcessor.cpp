@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "editor/PluginEditor.h"
 
 QBPlauvixAudioProcessor::QBPlauvixAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -58,7 +59,7 @@ bool QBPlauvixAudioProcessor::isMidiEffect() const             { return false; }
 
 juce::AudioProcessorEditor* QBPlauvixAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QBPlauvixAudioProcessorEditor (*this, apvts);
 }
 
 bool QBPlauvixAudioProcessor::hasEditor() const   { return true; }
