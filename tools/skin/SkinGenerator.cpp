@@ -110,7 +110,7 @@ namespace layout
     const Rectangle<float> logoArea     { 27.0f, 22.0f, 128.0f, 13.0f };
     const Rectangle<float> titleArea    { 300.0f, 15.0f, 201.0f, 49.0f };
     constexpr float titleBaseline       = 46.0f;
-    constexpr float subtitleCapHeight   = 6.5f;
+    constexpr float subtitleCapHeight   = 7.5f;
 
     // The Sync bracket ties the Left and Right strips together under the Mid one;
     // the Sync toggle sits in its gap.
@@ -122,8 +122,9 @@ namespace layout
 
     constexpr float sectionDividerTop = 345.0f, sectionDividerBottom = 395.0f;
 
-    const Point<float> globeCentre { 400.0f, 118.0f };
-    constexpr float globeRadius = 112.0f;
+    // The globe is concentric with the Width knob, the one control that acts on the whole image.
+    const Point<float> globeCentre { 400.0f, 131.0f };
+    constexpr float globeRadius = 115.0f;
     constexpr float horizonY = 196.0f;
 }
 
@@ -386,12 +387,16 @@ void drawGlobe (juce::Graphics& g)
         curves.add (points, centre, radius, tilt);
     }
 
-    // The globe dissolves downwards, into the strips.
+    // Dim under the title, strongest around the Width knob, dissolving into the strips below.
     auto fade = [&] (float alpha)
     {
-        juce::ColourGradient gradient (palette::wireGreen.brighter (0.35f).withAlpha (alpha), centre.x, centre.y - radius,
-                                       palette::wireGreen.withAlpha (0.0f), centre.x, centre.y + radius * 0.85f, false);
-        gradient.addColour (0.55, palette::wireGreen.withAlpha (alpha));
+        const auto top = centre.y - radius, bottom = centre.y + radius * 0.85f;
+        auto at = [&] (float y) { return (double) ((y - top) / (bottom - top)); };
+
+        juce::ColourGradient gradient (palette::wireGreen.withAlpha (alpha * 0.45f), centre.x, top,
+                                       palette::wireGreen.withAlpha (0.0f), centre.x, bottom, false);
+        gradient.addColour (at (layout::titleArea.getBottom()), palette::wireGreen.withAlpha (alpha * 0.5f));
+        gradient.addColour (at (centre.y + 10.0f), palette::wireGreen.brighter (0.25f).withAlpha (alpha));
         return gradient;
     };
 
@@ -444,10 +449,10 @@ void drawNodeNetwork (juce::Graphics& g, Point<float> corner, float directionX, 
     juce::Random random (seed);
     std::vector<Point<float>> nodes;
 
-    while (nodes.size() < 34)
+    while (nodes.size() < 40)
     {
         // Denser near the corner: the distance is drawn from a skewed distribution.
-        auto distance = 250.0f * std::pow (random.nextFloat(), 0.8f);
+        auto distance = 280.0f * std::pow (random.nextFloat(), 0.8f);
         auto angle = random.nextFloat() * pi * 0.5f;
         Point<float> p { corner.x + directionX * distance * std::cos (angle) * 1.15f,
                          corner.y - distance * std::sin (angle) * 0.62f };
@@ -481,11 +486,13 @@ void drawNodeNetwork (juce::Graphics& g, Point<float> corner, float directionX, 
 
     auto fade = [&] (Colour c)
     {
-        return juce::ColourGradient (c, corner.x, corner.y,
-                                     c.withAlpha (0.0f), corner.x + directionX * 300.0f, corner.y - 120.0f, true);
+        juce::ColourGradient gradient (c, corner.x, corner.y,
+                                       c.withAlpha (0.0f), corner.x + directionX * 320.0f, corner.y - 140.0f, true);
+        gradient.addColour (0.5, c.withMultipliedAlpha (0.7f));
+        return gradient;
     };
 
-    g.setGradientFill (fade (palette::wireGreen.brighter (0.2f)));
+    g.setGradientFill (fade (palette::wireGreen.brighter (0.4f)));
     g.fillPath (links);
 
     juce::Path dots, rings;
@@ -499,7 +506,7 @@ void drawNodeNetwork (juce::Graphics& g, Point<float> corner, float directionX, 
             rings.addEllipse (nodes[i].x - 3.5f, nodes[i].y - 3.5f, 7.0f, 7.0f);
     }
 
-    g.setGradientFill (fade (palette::nodeGreen));
+    g.setGradientFill (fade (palette::nodeGreen.brighter (0.3f)));
     g.fillPath (dots);
     g.strokePath (rings, juce::PathStrokeType (0.5f));
 }
@@ -530,14 +537,26 @@ juce::Image makeQuietZoneMask (const std::vector<Control>& controls)
 
             switch (c.kind)
             {
-                case ControlKind::largeKnob:
+                // Knobs keep their scale marks clear as well.
+                case ControlKind::largeKnob:        g.fillEllipse (r.expanded (11.0f)); break;
                 case ControlKind::knob:
-                case ControlKind::smallKnob:        g.fillEllipse (r.expanded (4.0f)); break;
+                case ControlKind::smallKnob:        g.fillEllipse (r.expanded (6.0f)); break;
                 case ControlKind::label:            g.fillRoundedRectangle (r.expanded (3.0f, 1.0f), 3.0f); break;
                 case ControlKind::bandButton:       g.fillRoundedRectangle (r.expanded (2.0f), 3.0f); break;
                 case ControlKind::toggle:           g.fillRoundedRectangle (r.expanded (3.0f, 2.0f), 3.0f); break;
                 case ControlKind::horizontalSlider: g.fillRoundedRectangle (r.expanded (4.0f, 3.0f), 6.0f); break;
             }
+        }
+
+        // The small headings knock the decoration out too; the title stands on the globe's dim cap instead.
+        for (auto& s : layout::strips)
+        {
+            g.fillRoundedRectangle ({ s.headingX - 3.0f, layout::stripHeadingCapTop - 2.5f, 44.0f, 17.0f }, 3.0f);
+
+            auto distortCentre  = 0.5f * (float) (s.distColorX + s.distGainX + layout::smallKnobSize);
+            auto compressCentre = 0.5f * (float) (s.compTypeX + s.compGainX + layout::smallKnobSize);
+            g.fillRoundedRectangle (Rectangle<float> (56.0f, 16.0f).withCentre ({ distortCentre, 344.0f }), 3.0f);
+            g.fillRoundedRectangle (Rectangle<float> (72.0f, 16.0f).withCentre ({ compressCentre, 344.0f }), 3.0f);
         }
 
     }
