@@ -67,11 +67,17 @@ struct StripLayout
 
 namespace layout
 {
+    constexpr int smallKnobSize = 35;
+
+    // The Distort and Compress headings are centred over their pair of knobs.
+    inline float distortCentreX (const StripLayout& s)  { return 0.5f * (float) (s.distColorX + s.distGainX + smallKnobSize); }
+    inline float compressCentreX (const StripLayout& s) { return 0.5f * (float) (s.compTypeX + s.compGainX + smallKnobSize); }
+
     constexpr float columnDividerX[] { 265.0f, 535.0f };
     constexpr float columnDividerTop    = 81.0f;
     constexpr float columnDividerBottom = 399.0f;
 
-    constexpr int knobSize = 38, smallKnobSize = 35;
+    constexpr int knobSize = 38;
     constexpr int volPanY = 151, bandKnobY = 268, sectionKnobY = 355;
     constexpr int volPanLabelY = 191, bandLabelY = 308, sectionLabelY = 394;
     constexpr int knobLabelWidth = 53, knobLabelHeight = 12;
@@ -553,10 +559,8 @@ juce::Image makeQuietZoneMask (const std::vector<Control>& controls)
         {
             g.fillRoundedRectangle ({ s.headingX - 3.0f, layout::stripHeadingCapTop - 2.5f, 44.0f, 17.0f }, 3.0f);
 
-            auto distortCentre  = 0.5f * (float) (s.distColorX + s.distGainX + layout::smallKnobSize);
-            auto compressCentre = 0.5f * (float) (s.compTypeX + s.compGainX + layout::smallKnobSize);
-            g.fillRoundedRectangle (Rectangle<float> (56.0f, 16.0f).withCentre ({ distortCentre, 344.0f }), 3.0f);
-            g.fillRoundedRectangle (Rectangle<float> (72.0f, 16.0f).withCentre ({ compressCentre, 344.0f }), 3.0f);
+            g.fillRoundedRectangle (Rectangle<float> (56.0f, 16.0f).withCentre ({ layout::distortCentreX (s), 344.0f }), 3.0f);
+            g.fillRoundedRectangle (Rectangle<float> (72.0f, 16.0f).withCentre ({ layout::compressCentreX (s), 344.0f }), 3.0f);
         }
 
     }
@@ -629,12 +633,9 @@ void drawSectionHeadings (juce::Graphics& g, const Typography& type)
 
     for (auto& s : strips)
     {
-        auto distortCentre  = 0.5f * (float) (s.distColorX + s.distGainX + smallKnobSize);
-        auto compressCentre = 0.5f * (float) (s.compTypeX + s.compGainX + smallKnobSize);
-
-        drawHeading (g, type, "Distort",  palette::heading, distortCentre,  sectionCapTop, sectionBaseline,
+        drawHeading (g, type, "Distort",  palette::heading, distortCentreX (s),  sectionCapTop, sectionBaseline,
                      juce::Justification::horizontallyCentred, 0.3f);
-        drawHeading (g, type, "Compress", palette::heading, compressCentre, sectionCapTop, sectionBaseline,
+        drawHeading (g, type, "Compress", palette::heading, compressCentreX (s), sectionCapTop, sectionBaseline,
                      juce::Justification::horizontallyCentred, 0.3f);
 
         g.setColour (palette::heading.withAlpha (0.85f));
