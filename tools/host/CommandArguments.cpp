@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-CommandArguments::CommandArguments (const juce::StringArray& words, int numPositionals, const juce::StringArray& knownOptions)
+CommandArguments::CommandArguments (const juce::StringArray& words, int numPositionals, const juce::StringArray& knownOptions,
+                                    const juce::StringArray& knownFlags)
 {
     for (int i = 0; i < words.size(); ++i)
     {
@@ -15,6 +16,12 @@ CommandArguments::CommandArguments (const juce::StringArray& words, int numPosit
         }
 
         const auto name = word.upToFirstOccurrenceOf ("=", false, false);
+
+        if (knownFlags.contains (word))
+        {
+            flags.addIfNotAlreadyThere (word);
+            continue;
+        }
 
         if (! knownOptions.contains (name))
             failArguments ("unknown option " + name);

@@ -6,13 +6,15 @@
 #include <vector>
 
 // The words that follow a verb, sorted into plain arguments and options.
-// Options take one value, as "--block 256" or "--block=256", and may repeat.
+// Options take one value, as "--block 256" or "--block=256", and may repeat;
+// flags are options without a value, as "--interactive".
 class CommandArguments
 {
 public:
     // Fails as bad arguments on an unknown option, an option without a value
     // or a count of plain arguments other than numPositionals.
-    CommandArguments (const juce::StringArray& words, int numPositionals, const juce::StringArray& knownOptions);
+    CommandArguments (const juce::StringArray& words, int numPositionals, const juce::StringArray& knownOptions,
+                      const juce::StringArray& knownFlags = {});
 
     const juce::String& getPositional (int index) const;
 
@@ -21,6 +23,8 @@ public:
 
     // Every value given for the option, in command-line order.
     juce::StringArray getValues (const juce::String& option) const;
+
+    bool hasFlag (const juce::String& flag) const   { return flags.contains (flag); }
 
     // The option's last value, or the fallback when it is absent; a value that
     // is not a number within [minimum, maximum] fails as bad arguments.
@@ -32,4 +36,5 @@ private:
 
     juce::StringArray positionals;
     std::vector<std::pair<juce::String, juce::String>> options;
+    juce::StringArray flags;
 };

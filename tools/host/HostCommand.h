@@ -13,6 +13,7 @@ struct HostCommand
     int numPositionals = 0;          // the command takes exactly this many plain arguments
     juce::StringArray valueOptions;  // the options it knows, each followed by one value
     std::function<void (const CommandArguments&)> run;
+    juce::StringArray flagOptions {};  // the options it knows that take no value
 };
 
 // The verbs, one file each; HostCommandTable lists them.
@@ -20,3 +21,4 @@ HostCommand makeInfoCommand();
 HostCommand makeRenderCommand();
 HostCommand makeBenchCommand();
 HostCommand makeGenerateCommand();
+HostCommand makeEditorCommand();

@@ -3,7 +3,7 @@
 #include <iostream>
 
 HostCommandTable::HostCommandTable()
-    : commands { makeInfoCommand(), makeRenderCommand(), makeBenchCommand(), makeGenerateCommand() }
+    : commands { makeInfoCommand(), makeRenderCommand(), makeBenchCommand(), makeGenerateCommand(), makeEditorCommand() }
 {
 }
 
@@ -56,7 +56,7 @@ int HostCommandTable::run (const juce::StringArray& commandLine) const
     {
         juce::StringArray words (commandLine);
         words.remove (0);
-        command->run (CommandArguments (words, command->numPositionals, command->valueOptions));
+        command->run (CommandArguments (words, command->numPositionals, command->valueOptions, command->flagOptions));
         return 0;
     }
     catch (const CommandFailure& failure)
