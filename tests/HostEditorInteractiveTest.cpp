@@ -12,10 +12,9 @@ namespace
 {
 const juce::String pluginPath (PLAUVIX_VST3_PATH);
 
-// The generic editor's Width slider, from its minimum to its maximum, in the
-// editor's coordinates. The skinned editor puts its Width knob elsewhere:
-// when it replaces the generic one, these become a drag on that knob.
-const juce::Point<int> widthControlStart { 136, 19 }, widthControlEnd { 272, 19 };
+// The Width knob (100 x 100 at 350, 81) turns up as the mouse moves up; the
+// window sits at the top of the screen, so the drag can cover 125 pixels.
+const juce::Point<int> widthControlStart { 400, 131 }, widthControlEnd { 400, 6 };
 
 void expectEqualValues (const std::optional<InteractiveHost::ParameterValue>& actual,
                         const std::optional<InteractiveHost::ParameterValue>& expected)
@@ -174,7 +173,7 @@ TEST_F (HostEditorInteractive, DraggingAControlIsOneGestureOfChanges)
 
     const auto value = host.get ("Width");
     ASSERT_TRUE (value.has_value());
-    EXPECT_GT (value->normalised, 0.9);
+    EXPECT_GT (value->normalised, 0.3);
 
     EXPECT_EQ (host.quit(), 0) << host.describeOutput();
 }
