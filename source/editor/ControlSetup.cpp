@@ -1,17 +1,11 @@
 #include "editor/PluginEditor.h"
 
-#include "BinaryData.h"
+#include "editor/EmbeddedTypeface.h"
 
 using namespace EditorControls;
 
 namespace
 {
-juce::Typeface::Ptr makeEmbeddedTypeface()
-{
-    return juce::Typeface::createSystemTypefaceFor (BinaryData::DMSansRegular_ttf,
-                                                    (size_t) BinaryData::DMSansRegular_ttfSize);
-}
-
 juce::Font makeFont (const juce::Typeface::Ptr& typeface, float height)
 {
     juce::Font font (typeface);
