@@ -57,6 +57,29 @@ TEST_F (HostEditorScreenshot, HasTheEditorsSizeAndIsPainted)
     EXPECT_GT (countColours (picture), 16);
 }
 
+TEST_F (HostEditorScreenshot, ShowsTheSkinnedEditorAtItsDefaults)
+{
+    const auto picture = takePicture ({}, "defaults.png");
+    ASSERT_TRUE (picture.isValid());
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (800, 500));
+
+    struct Pixel { const char* what; int x, y; juce::uint32 argb; };
+    const Pixel pixels[] = {
+        { "Width knob's dark red disc", 400, 112, 0xff8c0000 },
+        { "Width knob's white dot, lower left at minimum", 379, 159, 0xffffffff },
+        { "Mid Vol knob's black disc", 320, 178, 0xff000000 },
+        { "Mid band button 1, selected: white", 329, 247, 0xffffffff },
+        { "Mid band button 2: grey", 367, 247, 0xff8a8a8a },
+        { "Sync toggle's white disc: on", 385, 425, 0xffffffff },
+    };
+
+    for (const auto& p : pixels)
+        EXPECT_EQ (picture.getPixelAt (p.x, p.y).getARGB(), p.argb) << p.what;
+
+    // Mid Phase is off: its tick circle's centre shows the skin, not white.
+    EXPECT_NE (picture.getPixelAt (465, 89).getARGB(), 0xffffffffu);
+}
+
 TEST_F (HostEditorScreenshot, ShowsTheSettingsAndRepeatsExactly)
 {
     const auto atDefaults = takePicture ({}, "defaults.png");
