@@ -20,3 +20,4 @@ HostCommand makeInfoCommand();
 HostCommand makeRenderCommand();
 HostCommand makeBenchCommand();
 HostCommand makeGenerateCommand();
+HostCommand makeStateCommand();
