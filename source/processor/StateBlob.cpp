@@ -9,7 +9,9 @@ const juce::Identifier valueProperty ("value");
 
 // The blob's text, as the framework's getXmlFromBinary reads it: nothing unless
 // the blob is longer than its header, has the magic and a positive length; a
-// length beyond the data is cut to the data.
+// length beyond the data is cut to the data. Bytes that are not UTF-8 give
+// nothing either: the framework's XML parser steps over a malformed sequence
+// by its lead byte alone and can read past the end of the text.
 juce::String readBlobText (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
@@ -20,7 +22,13 @@ juce::String readBlobText (const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
-    return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto numBytes = juce::jmin (sizeInBytes - 8, length);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return {};
+
+    return juce::String::fromUTF8 (text, numBytes);
 }
 
 // The framework's parser accepts a document whose last closing tag is cut off
@@ -29,6 +37,23 @@ juce::String readBlobText (const void* data, int sizeInBytes)
 bool endsLikeAWholeDocument (const juce::String& text)
 {
     return text.trimEnd().endsWithChar ('>');
+}
+
+// XML forbids an attribute twice in one element, but the framework's parser
+// keeps both, the tree then reads the first and a later save writes the last:
+// the state would not restore the same from its own blob.
+bool holdsAPropertyTwice (const juce::ValueTree& tree)
+{
+    for (int i = 1; i < tree.getNumProperties(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (tree.getPropertyName (i) == tree.getPropertyName (j))
+                return true;
+
+    for (const auto& child : tree)
+        if (holdsAPropertyTwice (child))
+            return true;
+
+    return false;
 }
 
 // The framework reads "nan" as a number and would pass it through the
@@ -86,6 +111,10 @@ void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     auto newState = juce::ValueTree::fromXml (*xml);
+
+    if (holdsAPropertyTwice (newState))
+        return;
+
     replaceNotANumberValues (newState);
     keepUnnamedParameters (newState, apvts);
     apvts.replaceState (newState);

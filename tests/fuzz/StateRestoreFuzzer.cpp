@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <set>
 
 namespace
 {
@@ -31,8 +32,29 @@ std::vector<bool> namedBy (const juce::ValueTree& tree)
     return named;
 }
 
+// Whether any element has an attribute twice, counting "base64:x" as "x", as
+// the value tree made from it would.
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    std::set<juce::String> names;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto& name = element.getAttributeName (i);
+
+        if (! names.insert (name.startsWith ("base64:") ? name.substring (7) : name).second)
+            return true;
+    }
+
+    for (auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
+
 // The tree the restore should take, decided apart from the processor's code
-// path: header, length, a text that ends its last tag, XML, root name.
+// path: header, length, UTF-8 text that ends its last tag, XML, root name.
 std::unique_ptr<juce::XmlElement> acceptedTree (const std::uint8_t* data, size_t size)
 {
     if (size <= 8 || size > (size_t) std::numeric_limits<int>::max())
@@ -44,13 +66,19 @@ std::unique_ptr<juce::XmlElement> acceptedTree (const std::uint8_t* data, size_t
     if (magic != 0x21324356 || length <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data) + 8, (int) std::min (size - 8, (size_t) length));
+    const auto* bytes = reinterpret_cast<const char*> (data) + 8;
+    const auto numBytes = (int) std::min (size - 8, (size_t) length);
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, numBytes))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes, numBytes);
 
     if (! text.trimEnd().endsWithChar ('>'))
         return {};
 
     auto xml = juce::parseXML (text);
-    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("PARAMETERS") ? std::move (xml) : nullptr;
+    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("PARAMETERS") && ! repeatsAnAttribute (*xml) ? std::move (xml) : nullptr;
 }
 
 void checkInRangeAndOnStep (QBPlauvixAudioProcessor& processor)
@@ -68,22 +96,50 @@ void checkInRangeAndOnStep (QBPlauvixAudioProcessor& processor)
             fail (spec.id + " is off its step: " + juce::String (value));
     }
 }
+
+// Two instances serve every input, for speed: one takes the input, the other
+// checks that what the first saves afterwards restores the same. They live
+// until the process ends (see LLVMFuzzerInitialize).
+struct Instances
+{
+    QBPlauvixAudioProcessor target, check;
+    juce::MemoryBlock startingState;  // names every parameter, away from its default
+
+    Instances()
+    {
+        QBPlauvixAudioProcessor unusual;
+        stateblobs::setAwayFromDefaults (unusual, 5);
+        startingState = stateblobs::save (unusual);
+    }
+};
+
+Instances* instances = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The value-tree state's timer needs the message manager.
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // The value-tree state's timer needs the message manager. It and the
+    // instances stay up until the process ends: libFuzzer leaves through
+    // exit(), after the framework's own statics that a shutdown would touch
+    // are already gone.
+    juce::initialiseJuce_GUI();
+    instances = new Instances();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
-    QBPlauvixAudioProcessor processor;
-    stateblobs::setAwayFromDefaults (processor, 5);
+    // The starting state names every parameter and replaces the whole tree, so
+    // each input starts from the same state whatever came before.
+    auto& processor = instances->target;
+    stateblobs::restore (processor, instances->startingState);
 
     const auto valuesBefore = stateblobs::rawValues (processor.getValueTreeState());
     const auto blobBefore = stateblobs::save (processor);
+
+    if (blobBefore != instances->startingState)
+        fail ("the starting state did not restore as saved");
+
     const auto expectedTree = acceptedTree (data, size);
 
     {
@@ -117,11 +173,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (stateblobs::snapshotValues (processor) != valuesAfter)
         fail ("the snapshot does not follow the parameters");
 
-    QBPlauvixAudioProcessor fresh;
-    stateblobs::restore (fresh, stateblobs::save (processor));
+    stateblobs::restore (instances->check, stateblobs::save (processor));
+    const auto valuesRestored = stateblobs::rawValues (instances->check.getValueTreeState());
 
-    if (stateblobs::rawValues (fresh.getValueTreeState()) != valuesAfter)
-        fail ("the state saved after the restore does not restore the same values");
+    for (size_t i = 0; i < valuesAfter.size(); ++i)
+        if (valuesRestored[i] != valuesAfter[i])
+            fail ("the state saved after the restore gives " + parameterSpecs()[i].id + " "
+                  + juce::String (valuesRestored[i]) + " instead of " + juce::String (valuesAfter[i]));
 
     return 0;
 }

@@ -18,8 +18,8 @@ assert len(rows) == 76, len(rows)
 declaration = '<?xml version="1.0" encoding="UTF-8"?> '
 
 
-def blob(text, length=None):
-    data = text.encode("utf-8")
+def blob(text, length=None, encoding="utf-8"):
+    data = text.encode(encoding)
     return struct.pack("<4si", b"VC2!", len(data) if length is None else length) + data + b"\0"
 
 
@@ -68,6 +68,8 @@ seeds = {
     "refused-other-root": blob(tree(param("mix", "1"), "PARAMETERSX")),
     "refused-not-xml": blob("PARAMETERS mix=1"),
     "refused-random": bytes(rng.randrange(256) for _ in range(300)),
+    "refused-not-utf8": blob('<?x' + '\xff' * 120 + 'ml version="1.0" encoding="UTF-8"?> <PARAMETERS>'
+                             + param("width", "33") + '</PARAMETER\xc0S>', None, "latin-1"),
 }
 
 os.makedirs(out, exist_ok=True)

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Builds, reads and compares state blobs and watches what a restore does.
@@ -22,19 +23,23 @@ inline void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& b
 }
 
 // A blob laid out as the processor writes it: magic, length, text, zero byte.
-// The length field can be given a value of its own.
-inline juce::MemoryBlock makeBlob (const juce::String& text, juce::int64 lengthField = -1)
+// The text is taken as raw bytes, so it can hold sequences that are not
+// UTF-8, and the length field can be given a value of its own.
+inline juce::MemoryBlock makeRawBlob (const std::string& bytes, juce::int64 lengthField = -1)
 {
     juce::MemoryBlock blob;
     juce::MemoryOutputStream out (blob, false);
-    const auto utf8 = text.toRawUTF8();
-    const auto numBytes = text.getNumBytesAsUTF8();
     out.writeInt (0x21324356);
-    out.writeInt ((int) (lengthField < 0 ? (juce::int64) numBytes : lengthField));
-    out.write (utf8, numBytes);
+    out.writeInt ((int) (lengthField < 0 ? (juce::int64) bytes.size() : lengthField));
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     out.flush();
     return blob;
+}
+
+inline juce::MemoryBlock makeBlob (const juce::String& text, juce::int64 lengthField = -1)
+{
+    return makeRawBlob (text.toStdString(), lengthField);
 }
 
 inline juce::MemoryBlock makeBlobFromXml (const juce::String& elements)
