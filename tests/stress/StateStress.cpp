@@ -9,7 +9,9 @@
 // each of its rows registers an AudioProcessorListener, and a parameter's
 // notification walks the processor's listener array without the lock that
 // guards it, so opening that editor while another thread changes a parameter
-// can read freed memory. The plug-in's own editor registers no such listener.
+// can read freed memory. While the processor's editor is that one, a stand-in
+// opens instead that binds every parameter the way the plug-in's own editor
+// does, through attachments, and moves one slider per tick as a user would.
 // Meant to run under ThreadSanitizer; a watchdog aborts if any thread stops
 // making progress, and at the end the snapshot must equal the parameters.
 
@@ -103,6 +105,33 @@ void saveAndRestore (QBPlauvixAudioProcessor& processor, Counters& counters, con
     }
 }
 
+// The stand-in: a slider and an attachment for each parameter.
+class AttachmentPanel : public juce::Component
+{
+public:
+    explicit AttachmentPanel (juce::AudioProcessorValueTreeState& apvts)
+    {
+        for (const auto& spec : parameterSpecs())
+        {
+            auto* slider = sliders.add (new juce::Slider());
+            addAndMakeVisible (slider);
+            attachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (apvts, spec.id, *slider));
+        }
+
+        setSize (800, 500);
+    }
+
+    void moveASlider (juce::Random& random)
+    {
+        auto& slider = *sliders[random.nextInt (sliders.size())];
+        slider.setValue (slider.proportionOfLengthToValue (random.nextDouble()));
+    }
+
+private:
+    juce::OwnedArray<juce::Slider> sliders;
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> attachments;  // go before their sliders
+};
+
 // Opens and closes an editor on every other tick, as a host opening and
 // closing the plug-in's window, until the time is up.
 class EditorCycler : private juce::Timer
@@ -134,7 +163,23 @@ private:
         }
 
         if (! cycleEditors)
+        {
+            if (standIn == nullptr)
+            {
+                standIn = std::make_unique<AttachmentPanel> (processor.getValueTreeState());
+                counters.editors.fetch_add (1);
+            }
+            else if (random.nextInt (4) == 0)
+            {
+                standIn.reset();
+            }
+            else
+            {
+                standIn->moveASlider (random);
+            }
+
             return;
+        }
 
         if (editor != nullptr)
         {
@@ -157,6 +202,7 @@ private:
             processor.editorBeingDeleted (editor.get());
 
         editor.reset();
+        standIn.reset();
     }
 
     QBPlauvixAudioProcessor& processor;
@@ -164,6 +210,8 @@ private:
     Clock::time_point endTime;
     const bool cycleEditors;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<AttachmentPanel> standIn;
+    juce::Random random { 17 };
 };
 
 // Aborts when some thread has made no progress for a while: a deadlock or a
@@ -257,14 +305,14 @@ int main (int argc, char** argv)
     std::cout << "plauvix-stress: " << juce::String (elapsed, 2) << " s, " << counters.blocks.load() << " blocks, "
               << counters.automations.load() << " automation changes, " << counters.saves.load() << " saves, "
               << counters.restores.load() << " restores, "
-              << (cycleEditors ? juce::String (counters.editors.load()) + " editors" : juce::String ("editors left out (JUCE's generic editor)"))
+              << counters.editors.load() << (cycleEditors ? " editors" : " stand-in editors (the processor's is JUCE's generic one)")
               << std::endl;
 
     for (const auto* count : { &counters.blocks, &counters.automations, &counters.saves, &counters.restores, &counters.ticks })
         if (count->load() == 0)
             report (counters, "a thread never got going");
 
-    if (cycleEditors && counters.editors.load() == 0)
+    if (counters.editors.load() == 0)
         report (counters, "no editor was opened");
 
     if (counters.failures.load() > 0)
