@@ -32,5 +32,12 @@ trap 'rm -rf "$scratch"' EXIT
 configure "${prefix}tsan" -DPLAUVIX_TSAN=ON
 cmake --build "${prefix}tsan" --parallel "$jobs" --target plauvix-stress
 
+# ThreadSanitizer of clang 14 cannot map its shadow memory under the address
+# randomisation of some newer kernels, so it runs without it where allowed.
+no_aslr=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    no_aslr=(setarch "$(uname -m)" -R)
+fi
+
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/tests/stress/tsan.supp" \
-    "${prefix}tsan/plauvix-stress" --seconds "$seconds"
+    "${no_aslr[@]}" "${prefix}tsan/plauvix-stress" --seconds "$seconds"
