@@ -1,11 +1,14 @@
 #include "PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
+#include <cstdint>
+#include <cstring>
+
 QBPlauvixAudioProcessor::QBPlauvixAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
+      apvts (*this, nullptr, juce::Identifier (stateType), createParameterLayout())
 {
     for (const auto& spec : parameterSpecs())
         apvts.addParameterListener (spec.id, this);
@@ -85,12 +88,41 @@ void QBPlauvixAudioProcessor::parameterChanged (const juce::String&, float)
     updateParameterSnapshot();
 }
 
+// Compared by their bits so that even a NaN compares equal to itself.
+static bool sameBits (float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+
 void QBPlauvixAudioProcessor::updateParameterSnapshot()
 {
     auto& snapshot = engine.getSnapshot();
 
+    // Two threads may refresh at once (a state restore and automation, say). One
+    // could read a value, be overtaken by the other's newer store, and then store
+    // its older value last, leaving the entry stale until the next change. So
+    // each store is checked against the value again, and redone with the newer
+    // one when it moved; whichever store lands last has then seen the latest
+    // value. Lock-free: a retry only happens because another change was made.
     for (size_t i = 0; i < rawValues.size(); ++i)
-        snapshot.set ((int) i, rawValues[i]->load (std::memory_order_relaxed));
+    {
+        auto value = rawValues[i]->load();
+
+        for (;;)
+        {
+            snapshot.set ((int) i, value);
+            std::atomic_thread_fence (std::memory_order_seq_cst);
+            const auto latest = rawValues[i]->load();
+
+            if (sameBits (latest, value))
+                break;
+
+            value = latest;
+        }
+    }
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

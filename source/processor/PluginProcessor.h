@@ -46,6 +46,9 @@ public:
     // The cubic soft clipper of the input and output stages.
     static float softClip (float v) noexcept;
 
+    // The type of the parameter tree, and so the root element of the state blob.
+    static constexpr const char* stateType = "PARAMETERS";
+
 private:
     void updateParameterSnapshot();
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels);

@@ -1,5 +1,93 @@
 #include "PluginProcessor.h"
 
+#include <cmath>
+
+namespace
+{
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
+
+// The blob's text, as the framework's getXmlFromBinary reads it: nothing unless
+// the blob is longer than its header, has the magic and a positive length; a
+// length beyond the data is cut to the data. Bytes that are not UTF-8 give
+// nothing either: the framework's XML parser steps over a malformed sequence
+// by its lead byte alone and can read past the end of the text.
+juce::String readBlobText (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto numBytes = juce::jmin (sizeInBytes - 8, length);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return {};
+
+    return juce::String::fromUTF8 (text, numBytes);
+}
+
+// The framework's parser accepts a document whose last closing tag is cut off
+// ("...</PARAMETERS" or "<PARAMETERS/"), so a blob truncated there would pass
+// for a whole one. Any other cut leaves an element open and fails to parse.
+bool endsLikeAWholeDocument (const juce::String& text)
+{
+    return text.trimEnd().endsWithChar ('>');
+}
+
+// XML forbids an attribute twice in one element, but the framework's parser
+// keeps both, the tree then reads the first and a later save writes the last:
+// the state would not restore the same from its own blob.
+bool holdsAPropertyTwice (const juce::ValueTree& tree)
+{
+    for (int i = 1; i < tree.getNumProperties(); ++i)
+        for (int j = 0; j < i; ++j)
+            if (tree.getPropertyName (i) == tree.getPropertyName (j))
+                return true;
+
+    for (const auto& child : tree)
+        if (holdsAPropertyTwice (child))
+            return true;
+
+    return false;
+}
+
+// The framework reads "nan" as a number and would pass it through the
+// parameter's range unclamped; like any other text that is not a number it
+// reads as 0 instead.
+void replaceNotANumberValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        if (const auto* value = child.getPropertyPointer (valueProperty))
+            if (std::isnan ((double) *value))
+                child.setProperty (valueProperty, 0.0f, nullptr);
+}
+
+// When the value-tree state takes a new tree, it gives each parameter that the
+// tree does not name a fresh child without a value, and so its default. A
+// parameter the blob does not mention keeps its value instead: it gets a child
+// holding its current value, which the link then finds unchanged.
+void keepUnnamedParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+{
+    static const juce::Identifier paramType ("PARAM");
+
+    for (const auto& spec : parameterSpecs())
+    {
+        if (tree.getChildWithProperty (idProperty, spec.id).isValid())
+            continue;
+
+        juce::ValueTree child (paramType);
+        child.setProperty (idProperty, spec.id, nullptr);
+        child.setProperty (valueProperty, apvts.getRawParameterValue (spec.id)->load(), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+}
+} // namespace
+
 void QBPlauvixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = apvts.copyState();
@@ -10,10 +98,24 @@ void QBPlauvixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto text = readBlobText (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    if (text.isEmpty() || ! endsLikeAWholeDocument (text))
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = juce::parseXML (text);
+
+    // Compared with the fixed type rather than the live tree's, which another
+    // thread may be replacing; the comparison ignores case either way.
+    if (xml == nullptr || ! xml->hasTagName (stateType))
+        return;
+
+    auto newState = juce::ValueTree::fromXml (*xml);
+
+    if (holdsAPropertyTwice (newState))
+        return;
+
+    replaceNotANumberValues (newState);
+    keepUnnamedParameters (newState, apvts);
+    apvts.replaceState (newState);
 }

@@ -22,3 +22,4 @@ HostCommand makeRenderCommand();
 HostCommand makeBenchCommand();
 HostCommand makeGenerateCommand();
 HostCommand makeEditorCommand();
+HostCommand makeStateCommand();

@@ -3,7 +3,8 @@
 #include <iostream>
 
 HostCommandTable::HostCommandTable()
-    : commands { makeInfoCommand(), makeRenderCommand(), makeBenchCommand(), makeGenerateCommand(), makeEditorCommand() }
+    : commands { makeInfoCommand(), makeRenderCommand(), makeBenchCommand(), makeGenerateCommand(),
+                 makeStateCommand(), makeEditorCommand() }
 {
 }
 

@@ -1,0 +1,355 @@
+// The state blob: its layout, round trips, the blobs a restore accepts and
+// what they set, and the blobs it refuses.
+
+#include "support/ProcessorHarness.h"
+#include "support/StateBlobs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+using namespace stateblobs;
+
+namespace
+{
+const juce::String declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+juce::uint32 readLittleEndian (const juce::MemoryBlock& blob, size_t offset)
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + offset);
+}
+
+int indexOf (const juce::String& id)
+{
+    for (int i = 0; i < numParameters; ++i)
+        if (parameterSpecs()[(size_t) i].id == id)
+            return i;
+
+    ADD_FAILURE() << "no parameter " << id;
+    return 0;
+}
+
+// A processor whose parameters all sit away from their defaults, so that any
+// reset to a default, any change and any notification shows.
+std::unique_ptr<QBPlauvixAudioProcessor> makeUnusualInstance()
+{
+    auto processor = processorharness::makePrepared (2, 48000.0, 256);
+    setAwayFromDefaults (*processor, 7);
+    return processor;
+}
+
+void expectSnapshotFollowsParameters (QBPlauvixAudioProcessor& processor)
+{
+    EXPECT_EQ (snapshotValues (processor), rawValues (processor.getValueTreeState()));
+}
+} // namespace
+
+TEST (StateBlobLayout, NewInstanceWritesMagicLengthOneLineTreeAndZeroByte)
+{
+    QBPlauvixAudioProcessor processor;
+    const auto blob = save (processor);
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (blob.getData()), 4), "VC2!");
+    EXPECT_EQ (readLittleEndian (blob, 0), 0x21324356u);
+    EXPECT_EQ (readLittleEndian (blob, 4), blob.getSize() - 9);
+    EXPECT_EQ (blob[blob.getSize() - 1], 0);
+
+    const auto text = textOf (blob);
+    EXPECT_TRUE (text.startsWith (declaration + " <PARAMETERS>")) << text.substring (0, 80);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_EQ ((size_t) text.getNumBytesAsUTF8(), blob.getSize() - 9);
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    EXPECT_EQ (xml->getNumChildElements(), numParameters);
+
+    // Each parameter exactly once, at its default, with nothing but id and value.
+    std::set<juce::String> seen;
+
+    for (auto* param : xml->getChildIterator())
+    {
+        EXPECT_EQ (param->getTagName(), "PARAM");
+        ASSERT_EQ (param->getNumAttributes(), 2);
+        EXPECT_EQ (param->getAttributeName (0), "id");
+        EXPECT_EQ (param->getAttributeName (1), "value");
+
+        const auto id = param->getStringAttribute ("id");
+        EXPECT_TRUE (seen.insert (id).second) << id;
+        EXPECT_FLOAT_EQ ((float) param->getDoubleAttribute ("value"), parameterSpecs()[(size_t) indexOf (id)].defaultValue) << id;
+    }
+
+    EXPECT_EQ ((int) seen.size(), numParameters);
+}
+
+// The value-tree state's timer never runs here (no message loop), so only the
+// flush inside the save can have put these values into the tree.
+TEST (StateBlobRoundTrip, SaveRightAfterAChangeHoldsTheNewValue)
+{
+    QBPlauvixAudioProcessor processor;
+    processorharness::setRaw (processor, "midVol", -7.5f);
+    processorharness::setRaw (processor, "rightFilterFreq3", 2500.0f);
+
+    const auto xml = juce::parseXML (textOf (save (processor)));
+    ASSERT_NE (xml, nullptr);
+
+    EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "midVol")->getDoubleAttribute ("value"), -7.5f);
+    EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", "rightFilterFreq3")->getDoubleAttribute ("value"), 2500.0f);
+}
+
+TEST (StateBlobRoundTrip, FreshInstanceTakesEverySavedValueAndSavesTheSameBytes)
+{
+    for (const juce::int64 seed : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (seed);
+        QBPlauvixAudioProcessor source;
+        setAwayFromDefaults (source, seed);
+        const auto blob = save (source);
+
+        auto target = processorharness::makePrepared (2, 44100.0, 512);
+        restore (*target, blob);
+
+        EXPECT_EQ (rawValues (target->getValueTreeState()), rawValues (source.getValueTreeState()));
+        expectSnapshotFollowsParameters (*target);
+        EXPECT_EQ (save (*target), blob);
+        EXPECT_EQ (save (source), blob);
+    }
+}
+
+// Parameters that a partial blob leaves alone keep their values, and those
+// values must reach the next blob too, not only the parameters.
+TEST (StateBlobRoundTrip, ValuesKeptThroughAPartialRestoreReachTheNextBlob)
+{
+    auto processor = makeUnusualInstance();
+    const auto before = rawValues (processor->getValueTreeState());
+
+    restore (*processor, makeBlobFromXml ("<PARAMETERS><PARAM id=\"mix\" value=\"12.5\"/></PARAMETERS>"));
+
+    QBPlauvixAudioProcessor fresh;
+    restore (fresh, save (*processor));
+
+    auto expected = before;
+    expected[(size_t) ParameterIndex::mix] = 12.5f;
+    EXPECT_EQ (rawValues (fresh.getValueTreeState()), expected);
+}
+
+namespace
+{
+struct Expected
+{
+    const char* id;
+    float value;
+};
+
+struct AcceptedCase
+{
+    const char* description;
+    juce::MemoryBlock blob;
+    std::vector<Expected> changes;  // every other parameter keeps its value
+};
+
+std::vector<AcceptedCase> acceptedCases()
+{
+    const auto tree = [] (const juce::String& params) { return makeBlobFromXml ("<PARAMETERS>" + params + "</PARAMETERS>"); };
+    const juce::String complete ("<PARAMETERS><PARAM id=\"width\" value=\"33\"/></PARAMETERS>");
+
+    return {
+        { "a subset of the elements", tree ("<PARAM id=\"midVol\" value=\"-6\"/><PARAM id=\"mix\" value=\"50\"/>"),
+          { { "midVol", -6.0f }, { "mix", 50.0f } } },
+        { "no elements at all", tree (""), {} },
+        { "an element without value", tree ("<PARAM id=\"leftPan\"/><PARAM id=\"midFilterQ2\"/>"),
+          { { "leftPan", -100.0f }, { "midFilterQ2", 0.7f } } },
+        { "the root in other case", makeBlobFromXml ("<parameters><PARAM id=\"output\" value=\"-3\"/></parameters>"),
+          { { "output", -3.0f } } },
+        { "no XML declaration", makeBlob ("<PARAMETERS><PARAM id=\"input\" value=\"4\"/></PARAMETERS>"),
+          { { "input", 4.0f } } },
+        { "values above and below the range",
+          tree ("<PARAM id=\"mix\" value=\"1000\"/><PARAM id=\"width\" value=\"-5\"/><PARAM id=\"rightFilterFreq2\" value=\"1e30\"/>"),
+          { { "mix", 100.0f }, { "width", 0.0f }, { "rightFilterFreq2", 20000.0f } } },
+        { "values between steps",
+          tree ("<PARAM id=\"midDistColor\" value=\"2.4\"/><PARAM id=\"leftCompressType\" value=\"1.6\"/>"
+                "<PARAM id=\"midPhase\" value=\"0.7\"/><PARAM id=\"midVol\" value=\"1.234\"/>"),
+          { { "midDistColor", 2.0f }, { "leftCompressType", 2.0f }, { "midPhase", 1.0f }, { "midVol", 1.23f } } },
+        { "text that is not a number",
+          tree ("<PARAM id=\"midVol\" value=\"loud\"/><PARAM id=\"leftFilterFreq1\" value=\"\"/><PARAM id=\"mix\" value=\"nan\"/>"),
+          { { "midVol", 0.0f }, { "leftFilterFreq1", 19.0f }, { "mix", 0.0f } } },
+        { "infinities", tree ("<PARAM id=\"midPan\" value=\"inf\"/><PARAM id=\"rightPan\" value=\"-inf\"/>"),
+          { { "midPan", 100.0f }, { "rightPan", -100.0f } } },
+        { "unknown ids, elements without id and extra attributes and children",
+          tree ("<PARAM id=\"volume\" value=\"3\"/><PARAM value=\"3\"/>"
+                "<PARAM id=\"leftVol\" value=\"5\" colour=\"red\"><PARAM id=\"rightVol\" value=\"5\"/></PARAM>"),
+          { { "leftVol", 5.0f } } },
+        // The value-tree state links children by their id alone, whatever their tag.
+        { "an element of another tag naming a parameter", tree ("<KNOB id=\"midVol\" value=\"3\"/>"),
+          { { "midVol", 3.0f } } },
+        { "an id twice: the later element wins", tree ("<PARAM id=\"sync\" value=\"0\"/><PARAM id=\"sync\" value=\"1\"/>"),
+          { { "sync", 1.0f } } },
+        { "a length field beyond the data, text complete", makeBlob (declaration + " " + complete, 100000),
+          { { "width", 33.0f } } },
+    };
+}
+} // namespace
+
+TEST (StateBlobRestore, SetsOnlyTheNamedParametersWithNotificationsAndTheSnapshotFollows)
+{
+    for (const auto& c : acceptedCases())
+    {
+        SCOPED_TRACE (c.description);
+        auto processor = makeUnusualInstance();
+        auto expected = rawValues (processor->getValueTreeState());
+
+        for (const auto& change : c.changes)
+            expected[(size_t) indexOf (change.id)] = change.value;
+
+        NotificationCounter notifications (*processor);
+        restore (*processor, c.blob);
+        const auto actual = rawValues (processor->getValueTreeState());
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            SCOPED_TRACE (parameterSpecs()[(size_t) i].id);
+            EXPECT_TRUE (std::isfinite (actual[(size_t) i]));
+            EXPECT_NEAR (actual[(size_t) i], expected[(size_t) i], 1.0e-4f);
+
+            const auto named = std::any_of (c.changes.begin(), c.changes.end(),
+                                            [i] (const Expected& e) { return indexOf (e.id) == i; });
+
+            if (! named)
+                EXPECT_EQ (notifications.getCount (i), 0);
+            else
+                EXPECT_GE (notifications.getCount (i), 1);
+        }
+
+        expectSnapshotFollowsParameters (*processor);
+    }
+}
+
+// Every changed value in the cases above differs from the unusual instance's,
+// or the cases could not tell a restore from nothing.
+TEST (StateBlobRestore, CasesChangeWhatTheyName)
+{
+    for (const auto& c : acceptedCases())
+    {
+        auto processor = makeUnusualInstance();
+
+        for (const auto& change : c.changes)
+            EXPECT_GT (std::abs (processorharness::raw (*processor, change.id) - change.value), 1.0e-3f)
+                << c.description << ": " << change.id;
+    }
+}
+
+TEST (StateBlobRestore, OtherCaseRootBecomesTheTreeTypeOfLaterBlobs)
+{
+    QBPlauvixAudioProcessor processor;
+    restore (processor, makeBlobFromXml ("<parameters><PARAM id=\"output\" value=\"-3\"/></parameters>"));
+
+    const auto text = textOf (save (processor));
+    EXPECT_TRUE (text.startsWith (declaration + " <parameters>")) << text.substring (0, 80);
+
+    QBPlauvixAudioProcessor fresh;
+    restore (fresh, save (processor));
+    EXPECT_FLOAT_EQ (processorharness::raw (fresh, "output"), -3.0f);
+    EXPECT_EQ (rawValues (fresh.getValueTreeState()), rawValues (processor.getValueTreeState()));
+}
+
+namespace
+{
+struct RefusedCase
+{
+    juce::String description;
+    juce::MemoryBlock blob;
+};
+
+juce::MemoryBlock withInt (juce::MemoryBlock blob, size_t offset, juce::uint32 value)
+{
+    value = juce::ByteOrder::swapIfBigEndian (value);
+    blob.copyFrom (&value, (int) offset, sizeof (value));
+    return blob;
+}
+
+juce::MemoryBlock randomBytes (juce::int64 seed, size_t size, const void* head = nullptr, size_t headSize = 0)
+{
+    juce::Random random (seed);
+    juce::MemoryBlock blob (size);
+
+    for (size_t i = 0; i < size; ++i)
+        blob[i] = (char) random.nextInt (256);
+
+    if (head != nullptr)
+        blob.copyFrom (head, 0, headSize);
+
+    return blob;
+}
+
+std::vector<RefusedCase> refusedCases()
+{
+    QBPlauvixAudioProcessor other;
+    setAwayFromDefaults (other, 99);
+    const auto valid = save (other);
+    const auto length = valid.getSize() - 9;
+
+    std::vector<RefusedCase> cases;
+
+    for (size_t size = 0; size <= 8; ++size)
+        cases.push_back ({ "the first " + juce::String ((int) size) + " bytes", juce::MemoryBlock (valid.getData(), size) });
+
+    const auto cutData = juce::MemoryBlock (valid.getData(), valid.getSize() / 2);
+    const auto tree = [] (const juce::String& root) { return makeBlobFromXml ("<" + root + "><PARAM id=\"mix\" value=\"1\"/></" + root + ">"); };
+
+    const std::vector<RefusedCase> more {
+        { "a null pointer", {} },
+        { "magic in the other byte order", withInt (valid, 0, 0x56433221) },
+        { "magic of another format", withInt (valid, 0, 0x21324357) },
+        { "length 0", withInt (valid, 4, 0) },
+        { "length -1", withInt (valid, 4, 0xffffffff) },
+        { "the largest negative length", withInt (valid, 4, 0x80000000) },
+        { "length beyond the data, which is cut off", cutData },
+        { "XML cut off by the length field", withInt (valid, 4, (juce::uint32) length / 2) },
+        { "XML cut off by one byte", withInt (valid, 4, (juce::uint32) length - 1) },
+        { "only the declaration", makeBlob (declaration) },
+        { "text that is not XML", makeBlob ("PARAMETERS mix=1") },
+        { "an unclosed root", makeBlobFromXml ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/>") },
+        { "a root named PARAM", makeBlobFromXml ("<PARAM id=\"mix\" value=\"1\"/>") },
+        { "a root named PARAMETERSX", tree ("PARAMETERSX") },
+        { "a root named PARAMETER", tree ("PARAMETER") },
+        { "a root in another namespace", tree ("x:PARAMETERS") },
+        { "a byte sequence that is not UTF-8 between elements",
+          makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/>\xc0 </PARAMETERS>") },
+        { "bytes that are not UTF-8 in the declaration and the closing tag",
+          makeRawBlob ("<?x" + std::string (120, '\xff') + "ml version=\"1.0\" encoding=\"UTF-8\"?> "
+                       "<PARAMETERS><PARAM id=\"width\" value=\"33\"/></PARAMETER\xc0S>") },
+        { "a byte sequence that is not UTF-8 in a value", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\xff\xff\"/></PARAMETERS>") },
+        { "an attribute twice in one element", makeBlobFromXml ("<PARAMETERS><PARAM id=\"mix\" value=\"1\" value=\"2\"/></PARAMETERS>") },
+        { "a value attribute and a base64 one", makeBlobFromXml ("<PARAMETERS><PARAM id=\"mix\" value=\"1\" base64:value=\"2.AAAA\"/></PARAMETERS>") },
+        { "random bytes", randomBytes (1, 300) },
+        { "random bytes after the magic", randomBytes (2, 300, valid.getData(), 4) },
+        { "random bytes after magic and length", randomBytes (3, 300, valid.getData(), 8) },
+    };
+
+    cases.insert (cases.end(), more.begin(), more.end());
+    return cases;
+}
+} // namespace
+
+TEST (StateBlobRestore, RefusedBlobsChangeNothingAndNotifyNothing)
+{
+    for (const auto& c : refusedCases())
+    {
+        SCOPED_TRACE (c.description);
+        auto processor = makeUnusualInstance();
+        const auto valuesBefore = rawValues (processor->getValueTreeState());
+        const auto snapshotBefore = snapshotValues (*processor);
+        const auto blobBefore = save (*processor);
+
+        NotificationCounter notifications (*processor);
+        processor->setStateInformation (c.blob.isEmpty() ? nullptr : c.blob.getData(), (int) c.blob.getSize());
+
+        EXPECT_EQ (notifications.getTotal(), 0);
+        EXPECT_EQ (rawValues (processor->getValueTreeState()), valuesBefore);
+        EXPECT_EQ (snapshotValues (*processor), snapshotBefore);
+        EXPECT_EQ (save (*processor), blobBefore);
+    }
+}

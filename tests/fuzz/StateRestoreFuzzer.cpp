@@ -1,0 +1,185 @@
+// Feeds arbitrary bytes to setStateInformation and checks what a restore may
+// and may not do: a blob it refuses changes nothing at all and notifies
+// nothing; a blob it takes leaves every parameter finite, in its range and on
+// its step, moves only the parameters the blob names, lets the snapshot
+// follow, and saves a state that restores to the same values.
+
+#include "support/StateBlobs.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+#include <set>
+
+namespace
+{
+[[noreturn]] void fail (const juce::String& what)
+{
+    std::cerr << "invariant broken: " << what << std::endl;
+    std::abort();
+}
+
+// Which parameters a tree names: any child with their id, whatever its tag.
+std::vector<bool> namedBy (const juce::ValueTree& tree)
+{
+    std::vector<bool> named ((size_t) numParameters, false);
+
+    for (int i = 0; i < numParameters; ++i)
+        named[(size_t) i] = tree.getChildWithProperty ("id", parameterSpecs()[(size_t) i].id).isValid();
+
+    return named;
+}
+
+// Whether any element has an attribute twice, counting "base64:x" as "x", as
+// the value tree made from it would.
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    std::set<juce::String> names;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto& name = element.getAttributeName (i);
+
+        if (! names.insert (name.startsWith ("base64:") ? name.substring (7) : name).second)
+            return true;
+    }
+
+    for (auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+
+    return false;
+}
+
+// The tree the restore should take, decided apart from the processor's code
+// path: header, length, UTF-8 text that ends its last tag, XML, root name.
+std::unique_ptr<juce::XmlElement> acceptedTree (const std::uint8_t* data, size_t size)
+{
+    if (size <= 8 || size > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    const auto magic = (std::uint32_t) data[0] | (std::uint32_t) data[1] << 8 | (std::uint32_t) data[2] << 16 | (std::uint32_t) data[3] << 24;
+    const auto length = (std::int32_t) ((std::uint32_t) data[4] | (std::uint32_t) data[5] << 8 | (std::uint32_t) data[6] << 16 | (std::uint32_t) data[7] << 24);
+
+    if (magic != 0x21324356 || length <= 0)
+        return {};
+
+    const auto* bytes = reinterpret_cast<const char*> (data) + 8;
+    const auto numBytes = (int) std::min (size - 8, (size_t) length);
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, numBytes))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes, numBytes);
+
+    if (! text.trimEnd().endsWithChar ('>'))
+        return {};
+
+    auto xml = juce::parseXML (text);
+    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("PARAMETERS") && ! repeatsAnAttribute (*xml) ? std::move (xml) : nullptr;
+}
+
+void checkInRangeAndOnStep (QBPlauvixAudioProcessor& processor)
+{
+    for (const auto& spec : parameterSpecs())
+    {
+        const auto value = processor.getValueTreeState().getRawParameterValue (spec.id)->load();
+
+        if (! std::isfinite (value) || value < spec.start || value > spec.end)
+            fail (spec.id + " left its range: " + juce::String (value));
+
+        const auto& range = processor.getValueTreeState().getParameter (spec.id)->getNormalisableRange();
+
+        if (std::abs (range.snapToLegalValue (value) - value) > 1.0e-3f * spec.interval)
+            fail (spec.id + " is off its step: " + juce::String (value));
+    }
+}
+
+// Two instances serve every input, for speed: one takes the input, the other
+// checks that what the first saves afterwards restores the same. They live
+// until the process ends (see LLVMFuzzerInitialize).
+struct Instances
+{
+    QBPlauvixAudioProcessor target, check;
+    juce::MemoryBlock startingState;  // names every parameter, away from its default
+
+    Instances()
+    {
+        QBPlauvixAudioProcessor unusual;
+        stateblobs::setAwayFromDefaults (unusual, 5);
+        startingState = stateblobs::save (unusual);
+    }
+};
+
+Instances* instances = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // The value-tree state's timer needs the message manager. It and the
+    // instances stay up until the process ends: libFuzzer leaves through
+    // exit(), after the framework's own statics that a shutdown would touch
+    // are already gone.
+    juce::initialiseJuce_GUI();
+    instances = new Instances();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    // The starting state names every parameter and replaces the whole tree, so
+    // each input starts from the same state whatever came before.
+    auto& processor = instances->target;
+    stateblobs::restore (processor, instances->startingState);
+
+    const auto valuesBefore = stateblobs::rawValues (processor.getValueTreeState());
+    const auto blobBefore = stateblobs::save (processor);
+
+    if (blobBefore != instances->startingState)
+        fail ("the starting state did not restore as saved");
+
+    const auto expectedTree = acceptedTree (data, size);
+
+    {
+        stateblobs::NotificationCounter notifications (processor);
+        processor.setStateInformation (data, (int) size);
+
+        if (expectedTree == nullptr)
+        {
+            if (notifications.getTotal() != 0)
+                fail ("a refused blob notified changes");
+
+            if (stateblobs::rawValues (processor.getValueTreeState()) != valuesBefore)
+                fail ("a refused blob changed parameters");
+
+            if (stateblobs::save (processor) != blobBefore)
+                fail ("a refused blob changed the state tree");
+
+            return 0;
+        }
+    }
+
+    checkInRangeAndOnStep (processor);
+
+    const auto named = namedBy (juce::ValueTree::fromXml (*expectedTree));
+    const auto valuesAfter = stateblobs::rawValues (processor.getValueTreeState());
+
+    for (size_t i = 0; i < valuesAfter.size(); ++i)
+        if (! named[i] && valuesAfter[i] != valuesBefore[i])
+            fail (parameterSpecs()[i].id + " changed though the blob does not name it");
+
+    if (stateblobs::snapshotValues (processor) != valuesAfter)
+        fail ("the snapshot does not follow the parameters");
+
+    stateblobs::restore (instances->check, stateblobs::save (processor));
+    const auto valuesRestored = stateblobs::rawValues (instances->check.getValueTreeState());
+
+    for (size_t i = 0; i < valuesAfter.size(); ++i)
+        if (valuesRestored[i] != valuesAfter[i])
+            fail ("the state saved after the restore gives " + parameterSpecs()[i].id + " "
+                  + juce::String (valuesRestored[i]) + " instead of " + juce::String (valuesAfter[i]));
+
+    return 0;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Builds, reads and compares state blobs and watches what a restore does.
+namespace stateblobs
+{
+inline juce::MemoryBlock save (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+inline void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+}
+
+// A blob laid out as the processor writes it: magic, length, text, zero byte.
+// The text is taken as raw bytes, so it can hold sequences that are not
+// UTF-8, and the length field can be given a value of its own.
+inline juce::MemoryBlock makeRawBlob (const std::string& bytes, juce::int64 lengthField = -1)
+{
+    juce::MemoryBlock blob;
+    juce::MemoryOutputStream out (blob, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) (lengthField < 0 ? (juce::int64) bytes.size() : lengthField));
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    out.flush();
+    return blob;
+}
+
+inline juce::MemoryBlock makeBlob (const juce::String& text, juce::int64 lengthField = -1)
+{
+    return makeRawBlob (text.toStdString(), lengthField);
+}
+
+inline juce::MemoryBlock makeBlobFromXml (const juce::String& elements)
+{
+    return makeBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + elements);
+}
+
+// The XML text of a blob, between the length field and the final zero byte.
+inline juce::String textOf (const juce::MemoryBlock& blob)
+{
+    if (blob.getSize() < 9)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+}
+
+inline std::vector<float> rawValues (juce::AudioProcessorValueTreeState& apvts)
+{
+    std::vector<float> values;
+
+    for (const auto& spec : parameterSpecs())
+        values.push_back (apvts.getRawParameterValue (spec.id)->load());
+
+    return values;
+}
+
+inline std::vector<float> snapshotValues (const QBPlauvixAudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (int i = 0; i < numParameters; ++i)
+        values.push_back (processor.getSnapshot().get (i));
+
+    return values;
+}
+
+// Sets every parameter to a legal value away from its default, seeded.
+inline void setAwayFromDefaults (QBPlauvixAudioProcessor& processor, juce::int64 seed)
+{
+    juce::Random random (seed);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto value = random.nextFloat();
+
+        if (std::abs (value - parameter->getDefaultValue()) < 0.1f)
+            value = parameter->getDefaultValue() < 0.5f ? 0.9f : 0.1f;
+
+        parameter->setValueNotifyingHost (value);
+    }
+}
+
+// Counts the notified value changes of every parameter while it lives.
+class NotificationCounter : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit NotificationCounter (juce::AudioProcessor& processorToWatch)
+        : processor (processorToWatch)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~NotificationCounter() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    int getTotal() const
+    {
+        int total = 0;
+
+        for (const auto& entry : counts)
+            total += entry.second;
+
+        return total;
+    }
+
+    int getCount (int parameterIndex) const
+    {
+        const auto found = counts.find (parameterIndex);
+        return found == counts.end() ? 0 : found->second;
+    }
+
+private:
+    void parameterValueChanged (int parameterIndex, float) override   { ++counts[parameterIndex]; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessor& processor;
+    std::map<int, int> counts;
+};
+} // namespace stateblobs

@@ -1,0 +1,77 @@
+#include "HostCommand.h"
+#include "HostedPlugin.h"
+#include "ParameterSettings.h"
+
+#include <iostream>
+
+namespace
+{
+juce::File fileFor (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+// The state as the plug-in format hands it to a host's project (for VST3 the
+// component state, which wraps the plug-in's own blob).
+void saveState (const CommandArguments& args, const juce::String& path)
+{
+    HostedPlugin plugin (args.getPositional (0));
+    auto& instance = plugin.getInstance();
+    ParameterSettings::apply (instance, args.getValues ("--set"));
+
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+
+    const auto file = fileFor (path);
+
+    if (! file.replaceWithData (state.getData(), state.getSize()))
+        failCommand ("could not write " + file.getFullPathName());
+
+    std::cout << "saved " << state.getSize() << " bytes of state to " << file.getFullPathName() << std::endl;
+}
+
+// Loads the state into a fresh instance and prints every parameter as
+// "NAME=VALUE", VALUE being the plug-in's own text for it.
+void loadState (const CommandArguments& args, const juce::String& path)
+{
+    if (! args.getValues ("--set").isEmpty())
+        failArguments ("--set only goes with --save");
+
+    const auto file = fileFor (path);
+    juce::MemoryBlock state;
+
+    if (! file.loadFileAsData (state))
+        failCommand ("could not read " + file.getFullPathName());
+
+    HostedPlugin plugin (args.getPositional (0));
+    auto& instance = plugin.getInstance();
+    instance.setStateInformation (state.getData(), (int) state.getSize());
+
+    for (const auto* parameter : instance.getParameters())
+        std::cout << parameter->getName (1024) << "=" << parameter->getCurrentValueAsText() << "\n";
+
+    std::cout << std::flush;
+}
+
+void runState (const CommandArguments& args)
+{
+    const auto saves = args.getValues ("--save");
+    const auto loads = args.getValues ("--load");
+
+    if (saves.size() + loads.size() != 1)
+        failArguments ("give exactly one of --save FILE and --load FILE");
+
+    if (saves.size() == 1)
+        saveState (args, saves[0]);
+    else
+        loadState (args, loads[0]);
+}
+} // namespace
+
+HostCommand makeStateCommand()
+{
+    return { "state", "PLUGIN (--save FILE [--set \"NAME=VALUE\"]... | --load FILE)",
+             "Saves the plug-in's state after the settings to FILE, or loads FILE into a new instance\n"
+             "      and prints every parameter as \"NAME=VALUE\".",
+             1, { "--save", "--load", "--set" }, runState };
+}
