@@ -24,10 +24,30 @@ configure "${prefix}fuzz" -DPLAUVIX_BUILD_FUZZER=ON
 cmake --build "${prefix}fuzz" --parallel "$jobs" --target plauvix-state-fuzzer
 
 # New inputs go to a scratch corpus; the seeds in the repository stay as they are.
+# The runs are shared among one fuzzer per core, each with its own seed.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-"${prefix}fuzz/plauvix-state-fuzzer" -runs="$runs" -seed=1 -print_final_stats=1 \
-    -artifact_prefix="${prefix}fuzz/" "$scratch" tests/fuzz/corpus
+per_job=$(( (runs + jobs - 1) / jobs ))
+pids=()
+for job in $(seq 1 "$jobs"); do
+    "${prefix}fuzz/plauvix-state-fuzzer" -runs="$per_job" -seed="$job" -print_final_stats=1 \
+        -artifact_prefix="${prefix}fuzz/" "$scratch" tests/fuzz/corpus > "${prefix}fuzz/job-$job.log" 2>&1 &
+    pids+=("$!")
+done
+
+failed=0
+for job in $(seq 1 "$jobs"); do
+    if ! wait "${pids[$((job - 1))]}"; then
+        failed=1
+        echo "fuzzer job $job failed:"
+        cat "${prefix}fuzz/job-$job.log"
+    fi
+done
+
+grep -h "stat::number_of_executed_units\|stat::average_exec_per_sec" "${prefix}fuzz"/job-*.log \
+    | awk '{ total[$1] += $2 }
+           END { print "fuzzer: " total["stat::number_of_executed_units:"] " runs, " total["stat::average_exec_per_sec:"] " runs per second in all" }'
+[ "$failed" -eq 0 ]
 
 configure "${prefix}tsan" -DPLAUVIX_TSAN=ON
 cmake --build "${prefix}tsan" --parallel "$jobs" --target plauvix-stress

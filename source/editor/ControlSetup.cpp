@@ -92,8 +92,6 @@ void QBPlauvixAudioProcessorEditor::initializeControls()
         shelfWatcher.watch (strip.shelf4ParameterId);
     }
 
-    shelfWatcher.onChange = [this] { updateShelfGainEnablement(); };
-
     updateFilterBandVisibility();
     updateShelfGainEnablement();
 }

@@ -6,7 +6,7 @@ QBPlauvixAudioProcessorEditor::QBPlauvixAudioProcessorEditor (QBPlauvixAudioProc
                                                               juce::AudioProcessorValueTreeState& state)
     : juce::AudioProcessorEditor (p),
       valueTreeState (state),
-      shelfWatcher (state)
+      shelfWatcher (state, [this] { updateShelfGainEnablement(); })
 {
     initializeControls();
     setSize (800, 500);

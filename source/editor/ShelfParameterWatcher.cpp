@@ -1,6 +1,9 @@
 #include "editor/ShelfParameterWatcher.h"
 
-ShelfParameterWatcher::ShelfParameterWatcher (juce::AudioProcessorValueTreeState& s) : state (s) {}
+ShelfParameterWatcher::ShelfParameterWatcher (juce::AudioProcessorValueTreeState& s, std::function<void()> callback)
+    : state (s), onChange (std::move (callback))
+{
+}
 
 ShelfParameterWatcher::~ShelfParameterWatcher()
 {

@@ -9,17 +9,18 @@
 class ShelfParameterWatcher : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    explicit ShelfParameterWatcher (juce::AudioProcessorValueTreeState& state);
+    // The callback is fixed here, before any parameter is watched: it is read on
+    // whatever thread changes a parameter.
+    ShelfParameterWatcher (juce::AudioProcessorValueTreeState& state, std::function<void()> onChange);
     ~ShelfParameterWatcher() override;
 
     void watch (const juce::String& parameterId);
-
-    std::function<void()> onChange;
 
 private:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
 
     juce::AudioProcessorValueTreeState& state;
+    const std::function<void()> onChange;
     juce::StringArray watched;
 
     JUCE_DECLARE_NON_COPYABLE (ShelfParameterWatcher)
