@@ -4,8 +4,11 @@
 
 void EditorTestFixture::SetUp()
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plauvix-editor-test", {});
-    ASSERT_TRUE (folder.createDirectory());
+    // A name of this test's own: tests run in parallel processes, and a name
+    // that is merely "not there yet" can be picked by two of them at once.
+    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                 .getChildFile ("plauvix-editor-test-" + juce::Uuid().toString());
+    ASSERT_TRUE (folder.createDirectory().wasOk()) << folder.getFullPathName();
 
     display = std::make_unique<XvfbSession>();
     ASSERT_TRUE (display->isRunning()) << display->getError();
