@@ -3,15 +3,10 @@
 //   audio       processes blocks without pause and checks what comes out;
 //   automation  sets random parameters to random values, notifying the host;
 //   state       saves and restores whole and partial states;
-//   message     (this thread) creates and deletes editors while the
-//               value-tree state's timer flushes values into the tree.
-// JUCE 7's generic editor is left out unless asked for (--generic-editors):
-// each of its rows registers an AudioProcessorListener, and a parameter's
-// notification walks the processor's listener array without the lock that
-// guards it, so opening that editor while another thread changes a parameter
-// can read freed memory. While the processor's editor is that one, a stand-in
-// opens instead that binds every parameter the way the plug-in's own editor
-// does, through attachments, and moves one slider per tick as a user would.
+//   message     (this thread) creates and deletes editors, and while one is
+//               open moves its knobs and clicks its toggles and band
+//               buttons as a user would, while the value-tree state's timer
+//               flushes values into the tree.
 // Meant to run under ThreadSanitizer; a watchdog aborts if any thread stops
 // making progress, and at the end the snapshot must equal the parameters.
 
@@ -30,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Counters
 {
-    std::atomic<long> blocks { 0 }, automations { 0 }, saves { 0 }, restores { 0 }, editors { 0 }, ticks { 0 };
+    std::atomic<long> blocks { 0 }, automations { 0 }, saves { 0 }, restores { 0 }, editors { 0 }, controls { 0 }, ticks { 0 };
     std::atomic<int> failures { 0 };
 };
 
@@ -105,40 +100,13 @@ void saveAndRestore (QBPlauvixAudioProcessor& processor, Counters& counters, con
     }
 }
 
-// The stand-in: a slider and an attachment for each parameter.
-class AttachmentPanel : public juce::Component
-{
-public:
-    explicit AttachmentPanel (juce::AudioProcessorValueTreeState& apvts)
-    {
-        for (const auto& spec : parameterSpecs())
-        {
-            auto* slider = sliders.add (new juce::Slider());
-            addAndMakeVisible (slider);
-            attachments.add (new juce::AudioProcessorValueTreeState::SliderAttachment (apvts, spec.id, *slider));
-        }
-
-        setSize (800, 500);
-    }
-
-    void moveASlider (juce::Random& random)
-    {
-        auto& slider = *sliders[random.nextInt (sliders.size())];
-        slider.setValue (slider.proportionOfLengthToValue (random.nextDouble()));
-    }
-
-private:
-    juce::OwnedArray<juce::Slider> sliders;
-    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> attachments;  // go before their sliders
-};
-
-// Opens and closes an editor on every other tick, as a host opening and
-// closing the plug-in's window, until the time is up.
+// Opens and closes the plug-in's editor, as a host opening and closing its
+// window, and works its controls while it is open, until the time is up.
 class EditorCycler : private juce::Timer
 {
 public:
-    EditorCycler (QBPlauvixAudioProcessor& p, Counters& c, Clock::time_point end, bool cycle)
-        : processor (p), counters (c), endTime (end), cycleEditors (cycle)
+    EditorCycler (QBPlauvixAudioProcessor& p, Counters& c, Clock::time_point end)
+        : processor (p), counters (c), endTime (end)
     {
         startTimer (5);
     }
@@ -162,37 +130,36 @@ private:
             return;
         }
 
-        if (! cycleEditors)
-        {
-            if (standIn == nullptr)
-            {
-                standIn = std::make_unique<AttachmentPanel> (processor.getValueTreeState());
-                counters.editors.fetch_add (1);
-            }
-            else if (random.nextInt (4) == 0)
-            {
-                standIn.reset();
-            }
-            else
-            {
-                standIn->moveASlider (random);
-            }
-
-            return;
-        }
-
-        if (editor != nullptr)
-        {
-            closeEditor();
-            return;
-        }
-
-        editor.reset (processor.createEditorIfNeeded());
-
         if (editor == nullptr)
-            report (counters, "no editor was created");
+        {
+            editor.reset (processor.createEditorIfNeeded());
+
+            if (editor == nullptr)
+                report (counters, "no editor was created");
+            else
+                counters.editors.fetch_add (1);
+
+            return;
+        }
+
+        if (random.nextInt (4) == 0)
+            closeEditor();
         else
-            counters.editors.fetch_add (1);
+            workAControl();
+    }
+
+    // What a user's drag or click does inside the control: the attachment
+    // writes the parameter within a gesture, then the editor's callbacks run
+    // (a toggle's click mirrors it, a band button selects and copies).
+    void workAControl()
+    {
+        auto* child = editor->getChildComponent (random.nextInt (editor->getNumChildComponents()));
+        counters.controls.fetch_add (1);
+
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            slider->setValue (slider->proportionOfLengthToValue (random.nextDouble()), juce::sendNotificationSync);
+        else if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setToggleState (button->getRadioGroupId() != 0 || ! button->getToggleState(), juce::sendNotification);
     }
 
     void closeEditor()
@@ -202,15 +169,12 @@ private:
             processor.editorBeingDeleted (editor.get());
 
         editor.reset();
-        standIn.reset();
     }
 
     QBPlauvixAudioProcessor& processor;
     Counters& counters;
     Clock::time_point endTime;
-    const bool cycleEditors;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<AttachmentPanel> standIn;
     juce::Random random { 17 };
 };
 
@@ -246,16 +210,6 @@ void watch (Counters& counters, const std::atomic<bool>& running)
     }
 }
 
-// Whether to cycle the processor's editors: always when asked to, otherwise
-// only when its editor is not JUCE's generic one (see the top of the file).
-bool shouldCycleEditors (QBPlauvixAudioProcessor& processor, const juce::StringArray& args)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> probe (processor.createEditorIfNeeded());
-    const auto isGeneric = dynamic_cast<juce::GenericAudioProcessorEditor*> (probe.get()) != nullptr;
-    processor.editorBeingDeleted (probe.get());
-    return probe != nullptr && (args.contains ("--generic-editors") || ! isGeneric);
-}
-
 double secondsFrom (const juce::StringArray& args)
 {
     const auto index = args.indexOf ("--seconds");
@@ -275,13 +229,11 @@ int main (int argc, char** argv)
 
     Counters counters;
     auto processor = processorharness::makePrepared (2, 48000.0, 256);
-    const auto cycleEditors = shouldCycleEditors (*processor, args);
     std::atomic<bool> running { true };
     const auto start = Clock::now();
 
     {
-        EditorCycler editors (*processor, counters, start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds)),
-                              cycleEditors);
+        EditorCycler editors (*processor, counters, start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (seconds)));
 
         std::thread audio (processAudio, std::ref (*processor), std::ref (counters), std::cref (running));
         std::thread automation (automate, std::ref (*processor), std::ref (counters), std::cref (running));
@@ -305,8 +257,7 @@ int main (int argc, char** argv)
     std::cout << "plauvix-stress: " << juce::String (elapsed, 2) << " s, " << counters.blocks.load() << " blocks, "
               << counters.automations.load() << " automation changes, " << counters.saves.load() << " saves, "
               << counters.restores.load() << " restores, "
-              << counters.editors.load() << (cycleEditors ? " editors" : " stand-in editors (the processor's is JUCE's generic one)")
-              << std::endl;
+              << counters.editors.load() << " editors, " << counters.controls.load() << " controls worked" << std::endl;
 
     for (const auto* count : { &counters.blocks, &counters.automations, &counters.saves, &counters.restores, &counters.ticks })
         if (count->load() == 0)
