@@ -169,11 +169,17 @@ TEST (EditorLayout, EveryLabelShowsItsCaptionAndEverySliderAndToggleItsParameter
         SCOPED_TRACE (e.parameterId);
 
         if (e.kind == Kind::slider)
+        {
             EXPECT_DOUBLE_EQ (childAt<juce::Slider> (*editor, i)->getValue(), (double) raw (processor, e.parameterId));
+        }
         else if (e.kind == Kind::toggle)
+        {
             EXPECT_EQ (childAt<juce::ToggleButton> (*editor, i)->getToggleState(), raw (processor, e.parameterId) >= 0.5f);
+        }
         else if (e.kind == Kind::label)
+        {
             EXPECT_EQ (childAt<juce::Label> (*editor, i)->getText(), e.text);
+        }
     }
 }
 

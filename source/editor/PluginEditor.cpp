@@ -49,6 +49,12 @@ QBPlauvixAudioProcessorEditor::~QBPlauvixAudioProcessorEditor()
 
 void QBPlauvixAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // The cache keeps the decoded skin for a while after the last editor
+    // closes, so reopening the window does not decode it again. In Debug
+    // builds JUCE's VST3 wrapper on Linux may then assert in the cache's timer
+    // when a host unloads the module within those seconds: it deletes the
+    // cache on the host's thread, not the module's message thread. The
+    // assertion only logs; nothing is lost.
     const auto skin = juce::ImageCache::getFromMemory (BinaryData::Plauvix_Skin_png,
                                                        BinaryData::Plauvix_Skin_pngSize);
 

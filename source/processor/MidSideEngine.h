@@ -110,9 +110,9 @@ private:
     std::array<CachedGain, 3> volGains;   // the strips': left, mid, right
 
     // In the order the buses are processed: centre, left, right.
-    std::array<BusChain, 3> busChains { { { midFilters, midCompressor, StripIndex::mid },
-                                          { leftFilters, leftCompressor, StripIndex::left },
-                                          { rightFilters, rightCompressor, StripIndex::right } } };
+    std::array<BusChain, 3> busChains { { { midFilters, midCompressor, StripIndex::mid, {}, {} },
+                                          { leftFilters, leftCompressor, StripIndex::left, {}, {} },
+                                          { rightFilters, rightCompressor, StripIndex::right, {}, {} } } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidSideEngine)
 };
