@@ -322,6 +322,15 @@ std::vector<RefusedCase> refusedCases()
           makeRawBlob ("<?x" + std::string (120, '\xff') + "ml version=\"1.0\" encoding=\"UTF-8\"?> "
                        "<PARAMETERS><PARAM id=\"width\" value=\"33\"/></PARAMETER\xc0S>") },
         { "a byte sequence that is not UTF-8 in a value", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\xff\xff\"/></PARAMETERS>") },
+        // Overlong forms, an encoded surrogate and a code point past U+10FFFF:
+        // shapes a lenient check lets through, which the tree then cannot save
+        // as it read them.
+        { "an overlong encoding in a tag name",
+          makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/><PAR\xc0\xb2\xdf\x96d=\"width\" value=\"0\"/></PARAMETERS>") },
+        { "an overlong three-byte encoding", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/>\xe0\x80\xaf</PARAMETERS>") },
+        { "an encoded surrogate", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/>\xed\xa0\x80</PARAMETERS>") },
+        { "a code point past U+10FFFF", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/>\xf4\x90\x80\x80</PARAMETERS>") },
+        { "a sequence cut off at the end", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/></PARAMETERS>\xe2\x82") },
         { "an attribute twice in one element", makeBlobFromXml ("<PARAMETERS><PARAM id=\"mix\" value=\"1\" value=\"2\"/></PARAMETERS>") },
         { "a value attribute and a base64 one", makeBlobFromXml ("<PARAMETERS><PARAM id=\"mix\" value=\"1\" base64:value=\"2.AAAA\"/></PARAMETERS>") },
         { "random bytes", randomBytes (1, 300) },

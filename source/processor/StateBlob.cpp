@@ -7,6 +7,52 @@ namespace
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
+// Well-formed UTF-8 only: no overlong forms, no encoded surrogates, nothing
+// past U+10FFFF and no sequence cut short. The framework's own check lets
+// some of these through, and the tree then writes a name it read from one in
+// a form that its next restore cannot read back.
+bool isWellFormedUtf8 (const char* text, int numBytes)
+{
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
+
+    for (int i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int length = 0;
+        juce::uint32 codePoint = 0, smallest = 0;
+
+        if (lead >= 0xc2 && lead <= 0xdf)       { length = 2; codePoint = lead & 0x1fu; smallest = 0x80; }
+        else if (lead >= 0xe0 && lead <= 0xef)  { length = 3; codePoint = lead & 0x0fu; smallest = 0x800; }
+        else if (lead >= 0xf0 && lead <= 0xf4)  { length = 4; codePoint = lead & 0x07u; smallest = 0x10000; }
+        else                                     return false;
+
+        if (length > numBytes - i)
+            return false;
+
+        for (int k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
+        }
+
+        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
 // The blob's text, as the framework's getXmlFromBinary reads it: nothing unless
 // the blob is longer than its header, has the magic and a positive length; a
 // length beyond the data is cut to the data. Bytes that are not UTF-8 give
@@ -25,7 +71,7 @@ juce::String readBlobText (const void* data, int sizeInBytes)
     const auto* text = static_cast<const char*> (data) + 8;
     const auto numBytes = juce::jmin (sizeInBytes - 8, length);
 
-    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+    if (! isWellFormedUtf8 (text, numBytes))
         return {};
 
     return juce::String::fromUTF8 (text, numBytes);

@@ -53,6 +53,43 @@ bool repeatsAnAttribute (const juce::XmlElement& element)
     return false;
 }
 
+// Well-formed UTF-8 as the Unicode standard tabulates it (lead byte, then the
+// allowed range of each following byte), written apart from the processor's
+// own check. Parsing anything else here would also let JUCE's shared pool of
+// names hold a name the plug-in itself never reads.
+bool isWellFormedUtf8 (const std::uint8_t* bytes, int numBytes)
+{
+    struct Row { std::uint8_t leadLow, leadHigh, secondLow, secondHigh; int length; };
+    static constexpr Row rows[] = { { 0x00, 0x7f, 0x00, 0x00, 1 }, { 0xc2, 0xdf, 0x80, 0xbf, 2 },
+                                    { 0xe0, 0xe0, 0xa0, 0xbf, 3 }, { 0xe1, 0xec, 0x80, 0xbf, 3 },
+                                    { 0xed, 0xed, 0x80, 0x9f, 3 }, { 0xee, 0xef, 0x80, 0xbf, 3 },
+                                    { 0xf0, 0xf0, 0x90, 0xbf, 4 }, { 0xf1, 0xf3, 0x80, 0xbf, 4 },
+                                    { 0xf4, 0xf4, 0x80, 0x8f, 4 } };
+
+    for (int i = 0; i < numBytes;)
+    {
+        const Row* row = nullptr;
+
+        for (const auto& r : rows)
+            if (bytes[i] >= r.leadLow && bytes[i] <= r.leadHigh)
+                row = &r;
+
+        if (row == nullptr || i + row->length > numBytes)
+            return false;
+
+        if (row->length > 1 && (bytes[i + 1] < row->secondLow || bytes[i + 1] > row->secondHigh))
+            return false;
+
+        for (int k = 2; k < row->length; ++k)
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xbf)
+                return false;
+
+        i += row->length;
+    }
+
+    return true;
+}
+
 // The tree the restore should take, decided apart from the processor's code
 // path: header, length, UTF-8 text that ends its last tag, XML, root name.
 std::unique_ptr<juce::XmlElement> acceptedTree (const std::uint8_t* data, size_t size)
@@ -69,7 +106,7 @@ std::unique_ptr<juce::XmlElement> acceptedTree (const std::uint8_t* data, size_t
     const auto* bytes = reinterpret_cast<const char*> (data) + 8;
     const auto numBytes = (int) std::min (size - 8, (size_t) length);
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, numBytes))
+    if (! isWellFormedUtf8 (data + 8, numBytes))
         return {};
 
     const auto text = juce::String::fromUTF8 (bytes, numBytes);
