@@ -2,6 +2,7 @@
 // and holds its renders against the processor run in this process.
 
 #include "support/HostProcess.h"
+#include "support/TempFolderTest.h"
 #include "support/TestWavFiles.h"
 
 #include "processor/ParameterSet.h"
@@ -23,20 +24,6 @@ struct Setting
     float value;
 
     juce::String asArgument() const   { return juce::String (name) + "=" + juce::String (value); }
-};
-
-class HostTempFolder : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plauvix-host-test", {});
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override   { folder.deleteRecursively(); }
-
-    juce::File folder;
 };
 
 // Two seconds of tones and seeded noise, different on each channel, loud enough
@@ -208,7 +195,7 @@ TEST (HostInfo, AcceptsMatchingMonoAndStereoLayoutsOnly)
     }
 }
 
-using HostRender = HostTempFolder;
+using HostRender = TempFolderTest;
 
 // The values cross the VST3 boundary as normalised doubles made from the
 // plug-in's own text conversion, so nothing should be lost: the render must
@@ -275,7 +262,7 @@ TEST_F (HostRender, MatchesTheProcessorRunInProcess)
     }
 }
 
-using HostErrors = HostTempFolder;
+using HostErrors = TempFolderTest;
 
 TEST_F (HostErrors, FailWithAMessageAndNoOutput)
 {

@@ -4,6 +4,7 @@
 
 #include "support/HostProcess.h"
 #include "support/StateBlobs.h"
+#include "support/TempFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,7 @@ namespace
 {
 const juce::String pluginPath (PLAUVIX_VST3_PATH);
 
-class HostState : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plauvix-state-test", {});
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override   { folder.deleteRecursively(); }
-
-    juce::File folder;
-};
+using HostState = TempFolderTest;
 
 // The component state inside the host's saved state (JUCE's VST3 host wraps
 // each part in base64 under an XML head).

@@ -70,8 +70,8 @@ void QBPlauvixAudioProcessorEditor::initializeControls()
             }
         }
 
-        for (auto* button : strip.bandButtons)
-            setUpBandButton (*button, strip.radioGroup);
+        for (size_t band = 0; band < strip.bandButtons.size(); ++band)
+            setUpBandButton (strip, band);
     }
 
     for (const auto& toggle : toggleControls)
@@ -140,18 +140,16 @@ void QBPlauvixAudioProcessorEditor::setUpLabel (const KnobControl& knob, const j
     label.onEditorHide = [this, &knob] { labelEditorHideCallback (knob); };
 }
 
-void QBPlauvixAudioProcessorEditor::setUpBandButton (juce::TextButton& button, int radioGroup)
+void QBPlauvixAudioProcessorEditor::setUpBandButton (const StripControls& strip, size_t band)
 {
+    auto& button = *strip.bandButtons[band];
     button.setClickingTogglesState (true);
     button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     button.setLookAndFeel (&textButtonLookAndFeel);
-    button.setRadioGroupId (radioGroup);
+    button.setRadioGroupId (strip.radioGroup);
     addAndMakeVisible (button);
 
-    for (const auto& strip : stripControls)
-        for (size_t i = 0; i < strip.bandButtons.size(); ++i)
-            if (strip.bandButtons[i] == &button)
-                button.onClick = [this, &strip, band = (int) i + 1] { bandButtonClickCallback (strip, band); };
+    button.onClick = [this, &strip, band] { bandButtonClickCallback (strip, (int) band + 1); };
 }
 
 void QBPlauvixAudioProcessorEditor::setUpToggle (const ToggleControl& control)

@@ -28,7 +28,7 @@ const std::array<int, 3> phaseToggleX { 459, 189, 728 }, muteToggleX { 459, 189,
 
 R toggleBounds (const std::array<int, 3>& columnX, Side side, int y)
 {
-    return { columnX[side == Side::mid ? 0u : (side == Side::left ? 1u : 2u)], y, 48, 14 };
+    return { columnX[columnOf (side)], y, 48, 14 };
 }
 
 const std::array<std::array<int, 4>, 3> bandButtonX { { { 326, 364, 401, 439 }, { 57, 94, 132, 169 }, { 596, 634, 671, 709 } } };
@@ -134,35 +134,39 @@ std::vector<ToggleControl> QBPlauvixAudioProcessorEditor::makeToggleControls()
 
 std::array<StripControls, 3> QBPlauvixAudioProcessorEditor::makeStripControls()
 {
-    // A strip's eighteen knobs start after Width (mid) or after the previous strip.
-    auto bandKnobs = [this] (size_t firstKnob)
+    // The Freq, Q and Gain knobs of bands 1 to 4, found by their roles in the
+    // strip's rows, which list them band by band.
+    auto bandKnobs = [this] (Side side)
     {
+        const std::array<const KnobRole*, 3> bandRoles { &bandFreq, &bandQ, &bandGain };
         std::array<std::array<const KnobControl*, 3>, 4> knobs {};
+        std::array<size_t, 3> bandsFound {};
 
-        for (size_t band = 0; band < 4; ++band)
-            for (size_t k = 0; k < 3; ++k)
-                knobs[band][k] = &knobControls[firstKnob + 2 + band * 3 + k];
+        for (const auto& knob : knobControls)
+            for (size_t k = 0; k < bandRoles.size(); ++k)
+                if (knob.side == side && &knob.role == bandRoles[k])
+                    knobs[bandsFound[k]++][k] = &knob;
 
         return knobs;
     };
 
-    auto buttonBounds = [] (size_t column)
+    auto buttonBounds = [] (Side side)
     {
         std::array<juce::Rectangle<int>, 4> bounds;
 
         for (size_t i = 0; i < 4; ++i)
-            bounds[i] = { bandButtonX[column][i], 244, 35, 16 };
+            bounds[i] = { bandButtonX[columnOf (side)][i], 244, 35, 16 };
 
         return bounds;
     };
 
     using namespace ParameterIds;
     return { {
-        { Side::mid, midFilter, 1, { &midBandButton1, &midBandButton2, &midBandButton3, &midBandButton4 }, buttonBounds (0), bandKnobs (1),
+        { Side::mid, midFilter, 1, { &midBandButton1, &midBandButton2, &midBandButton3, &midBandButton4 }, buttonBounds (Side::mid), bandKnobs (Side::mid),
           midFilterShelf1Toggle, midFilterShelf4Toggle, midFilterShelf1, midFilterShelf4 },
-        { Side::left, leftFilter, 2, { &leftBandButton1, &leftBandButton2, &leftBandButton3, &leftBandButton4 }, buttonBounds (1), bandKnobs (19),
+        { Side::left, leftFilter, 2, { &leftBandButton1, &leftBandButton2, &leftBandButton3, &leftBandButton4 }, buttonBounds (Side::left), bandKnobs (Side::left),
           leftFilterShelf1Toggle, leftFilterShelf4Toggle, leftFilterShelf1, leftFilterShelf4 },
-        { Side::right, rightFilter, 3, { &rightBandButton1, &rightBandButton2, &rightBandButton3, &rightBandButton4 }, buttonBounds (2), bandKnobs (37),
+        { Side::right, rightFilter, 3, { &rightBandButton1, &rightBandButton2, &rightBandButton3, &rightBandButton4 }, buttonBounds (Side::right), bandKnobs (Side::right),
           rightFilterShelf1Toggle, rightFilterShelf4Toggle, rightFilterShelf1, rightFilterShelf4 },
     } };
 }

@@ -12,6 +12,12 @@ namespace EditorControls
 // which way a Sync copy goes.
 enum class Side { mid, left, right, bottom };
 
+// The strip column a side's controls stand in: Mid (and the bottom row), Left, Right.
+constexpr size_t columnOf (Side side) noexcept
+{
+    return side == Side::left ? 1 : (side == Side::right ? 2 : 0);
+}
+
 enum class KnobLook { largeRotary, smallDotRotary, smallLineRotary, horizontal };
 enum class LabelLook { large, small, smaller, horizontalSlider };
 enum class ValueText { percent, decibels, plain, frequency, distortionColour, compressType };
@@ -38,9 +44,8 @@ struct KnobControl
     Side side;
 
     juce::String getCaption() const   { return role.caption; }
-    int column() const                { return side == Side::left ? 1 : (side == Side::right ? 2 : 0); }
-    juce::Rectangle<int> knobBounds() const   { return role.knobBounds[(size_t) column()]; }
-    juce::Rectangle<int> labelBounds() const  { return role.labelBounds[(size_t) column()]; }
+    juce::Rectangle<int> knobBounds() const   { return role.knobBounds[columnOf (side)]; }
+    juce::Rectangle<int> labelBounds() const  { return role.labelBounds[columnOf (side)]; }
 };
 
 enum class ToggleAction { none, shelf, linked, sync };

@@ -221,7 +221,7 @@ private:
     void initializeControls();
     void setUpKnob (const KnobControl&);
     void setUpLabel (const KnobControl&, const juce::Font&);
-    void setUpBandButton (juce::TextButton&, int radioGroup);
+    void setUpBandButton (const StripControls&, size_t band);
     void setUpToggle (const ToggleControl&);
     juce::LookAndFeel& knobLookAndFeel (EditorControls::KnobLook);
     juce::LookAndFeel& labelLookAndFeel (EditorControls::LabelLook);

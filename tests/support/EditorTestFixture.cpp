@@ -4,11 +4,10 @@
 
 void EditorTestFixture::SetUp()
 {
-    // A name of this test's own: tests run in parallel processes, and a name
-    // that is merely "not there yet" can be picked by two of them at once.
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getChildFile ("plauvix-editor-test-" + juce::Uuid().toString());
-    ASSERT_TRUE (folder.createDirectory().wasOk()) << folder.getFullPathName();
+    TempFolderTest::SetUp();
+
+    if (HasFatalFailure())
+        return;
 
     display = std::make_unique<XvfbSession>();
     ASSERT_TRUE (display->isRunning()) << display->getError();
@@ -17,7 +16,7 @@ void EditorTestFixture::SetUp()
 void EditorTestFixture::TearDown()
 {
     display.reset();
-    folder.deleteRecursively();
+    TempFolderTest::TearDown();
 }
 
 juce::Rectangle<int> EditorTestFixture::getPluginEditorBounds()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InteractiveHost.h"
+#include "TempFolderTest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 // For tests that open the plug-in's editor through plauvix-host: a private X
 // server and a temporary folder for each test. A missing Xvfb fails the test
 // with the reason: CI installs it, so a skipped test would hide a broken set-up.
-class EditorTestFixture : public ::testing::Test
+class EditorTestFixture : public TempFolderTest
 {
 protected:
     void SetUp() override;
@@ -25,5 +26,4 @@ protected:
     static std::optional<InteractiveHost::ParameterValue> expectPluginValue (const juce::String& name, const juce::String& valueText);
 
     std::unique_ptr<XvfbSession> display;
-    juce::File folder;
 };

@@ -43,9 +43,20 @@ const juce::String& CommandArguments::getPositional (int index) const
     return positionals.getReference (index);
 }
 
+juce::File CommandArguments::resolvePath (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
 juce::File CommandArguments::getFile (int index) const
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (getPositional (index));
+    return resolvePath (getPositional (index));
+}
+
+juce::File CommandArguments::getFileOption (const juce::String& option) const
+{
+    const auto value = getLastValue (option);
+    return value.isEmpty() ? juce::File() : resolvePath (value);
 }
 
 juce::StringArray CommandArguments::getValues (const juce::String& option) const

@@ -21,6 +21,13 @@ public:
     // A plain argument as a file, relative to the working directory.
     juce::File getFile (int index) const;
 
+    // The option's last value as a file, relative to the working directory; an
+    // empty File when the option is absent.
+    juce::File getFileOption (const juce::String& option) const;
+
+    // A path as the command line means it: relative to the working directory.
+    static juce::File resolvePath (const juce::String& path);
+
     // Every value given for the option, in command-line order.
     juce::StringArray getValues (const juce::String& option) const;
 

@@ -38,12 +38,13 @@ constexpr int blockSize = 512;
 void openEditor (const CommandArguments& args)
 {
     const auto interactive = args.hasFlag ("--interactive");
-    const auto screenshots = args.getValues ("--screenshot");
+    const auto outputFile = args.getFileOption ("--screenshot");
+    const auto quitFile = args.getFileOption ("--quit-file");
 
-    if (interactive == ! screenshots.isEmpty())
+    if (interactive == (outputFile != juce::File()))
         failArguments ("give either --screenshot OUT.png or --interactive");
 
-    if (! interactive && ! args.getValues ("--quit-file").isEmpty())
+    if (! interactive && quitFile != juce::File())
         failArguments ("--quit-file goes with --interactive");
 
     const auto paintTimeoutMs = juce::roundToInt (1000.0 * args.getDouble ("--timeout", 20.0, 0.1, 3600.0));
@@ -58,15 +59,11 @@ void openEditor (const CommandArguments& args)
 
     if (interactive)
     {
-        const auto quitFile = args.getValues ("--quit-file").strings.getLast();
-        InteractiveSession session (instance, capture,
-                                    { quitFile.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (quitFile),
-                                      paintTimeoutMs });
+        InteractiveSession session (instance, capture, { quitFile, paintTimeoutMs });
         session.run();
         return;
     }
 
-    const auto outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (screenshots.strings.getLast());
     EditorWindow window (instance);
     const auto picture = window.waitForPaintedPicture (capture, paintTimeoutMs);
     WindowCapture::writePng (picture, outputFile);

@@ -1,6 +1,6 @@
 #include "HostedPlugin.h"
 
-#include "CommandFailure.h"
+#include "CommandArguments.h"
 #include "Lv2Bundle.h"
 
 HostedPlugin::HostedPlugin (const juce::String& pathOrUri)
@@ -28,7 +28,7 @@ juce::OwnedArray<juce::PluginDescription> HostedPlugin::findTypes (const juce::S
     juce::OwnedArray<juce::PluginDescription> types;
     auto& vst3 = *formats.getFormat (0);
     auto& lv2 = *formats.getFormat (1);
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (pathOrUri);
+    const auto file = CommandArguments::resolvePath (pathOrUri);
 
     if (file.exists())
     {

@@ -1,6 +1,6 @@
 #include "InteractiveSession.h"
 
-#include "CommandFailure.h"
+#include "CommandArguments.h"
 #include "ParameterSettings.h"
 #include "ParameterTraffic.h"
 #include "ProtocolOutput.h"
@@ -123,7 +123,7 @@ void InteractiveSession::handle (const juce::String& line, EditorWindow& window)
 
 void InteractiveSession::takeScreenshot (const juce::String& path, EditorWindow& window)
 {
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    const auto file = CommandArguments::resolvePath (path);
     WindowCapture::writePng (window.waitForPaintedPicture (capture, options.paintTimeoutMs), file);
     ProtocolOutput::printLine ("screenshot done " + path);
 }
@@ -144,17 +144,11 @@ void InteractiveSession::printValue (const juce::String& name)
 
 void InteractiveSession::setAsHost (const juce::String& setting)
 {
-    const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
-    const auto text = setting.fromFirstOccurrenceOf ("=", false, false).trim();
-
-    if (! setting.containsChar ('=') || name.isEmpty() || text.isEmpty())
-        failCommand ("set expects NAME=VALUE, not " + ProtocolOutput::quoted (setting));
-
-    auto& parameter = findParameter (name);
+    const auto [parameter, normalisedValue] = ParameterSettings::read (processor, setting);
 
     // As a host's automation lane or generic control would change it.
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.getValueForText (text));
+    parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
 
     ProtocolOutput::printLine ("set done " + ProtocolOutput::describe (parameter, parameter.getValue()));

@@ -11,21 +11,27 @@ juce::AudioProcessorParameter* ParameterSettings::findByName (juce::AudioProcess
     return nullptr;
 }
 
+ParameterSettings::Setting ParameterSettings::read (juce::AudioProcessor& processor, const juce::String& setting)
+{
+    const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto value = setting.fromFirstOccurrenceOf ("=", false, false).trim();
+
+    if (! setting.containsChar ('=') || name.isEmpty() || value.isEmpty())
+        failArguments ("a setting is \"NAME=VALUE\", not '" + setting + "'");
+
+    auto* parameter = findByName (processor, name);
+
+    if (parameter == nullptr)
+        failCommand ("unknown parameter '" + name + "' (the info command lists them)");
+
+    return { *parameter, parameter->getValueForText (value) };
+}
+
 void ParameterSettings::apply (juce::AudioProcessor& processor, const juce::StringArray& settings)
 {
     for (const auto& setting : settings)
     {
-        const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
-        const auto value = setting.fromFirstOccurrenceOf ("=", false, false).trim();
-
-        if (! setting.containsChar ('=') || name.isEmpty() || value.isEmpty())
-            failArguments ("--set expects \"NAME=VALUE\", not '" + setting + "'");
-
-        auto* parameter = findByName (processor, name);
-
-        if (parameter == nullptr)
-            failCommand ("unknown parameter '" + name + "' (the info command lists them)");
-
-        parameter->setValueNotifyingHost (parameter->getValueForText (value));
+        const auto [parameter, normalisedValue] = read (processor, setting);
+        parameter.setValueNotifyingHost (normalisedValue);
     }
 }

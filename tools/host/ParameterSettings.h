@@ -8,6 +8,17 @@ namespace ParameterSettings
 // The first parameter whose display name is exactly `name`, or nullptr.
 juce::AudioProcessorParameter* findByName (juce::AudioProcessor&, const juce::String& name);
 
+struct Setting
+{
+    juce::AudioProcessorParameter& parameter;
+    float normalisedValue;
+};
+
+// Reads one "NAME=VALUE": VALUE is in the parameter's own unit and goes through
+// the plug-in's own text conversion. Fails as bad arguments on a text without
+// '=' or without a name or value, and the command on a name no parameter has.
+Setting read (juce::AudioProcessor&, const juce::String& setting);
+
 // Applies each "NAME=VALUE" in order. VALUE is in the parameter's own unit and
 // goes through the plug-in's own text conversion. Fails the command on a
 // setting without '=' or a name that no parameter has.

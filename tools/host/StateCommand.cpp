@@ -6,11 +6,6 @@
 
 namespace
 {
-juce::File fileFor (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
-
 // The state as the plug-in format hands it to a host's project (for VST3 the
 // component state, which wraps the plug-in's own blob).
 void saveState (const CommandArguments& args, const juce::String& path)
@@ -22,7 +17,7 @@ void saveState (const CommandArguments& args, const juce::String& path)
     juce::MemoryBlock state;
     instance.getStateInformation (state);
 
-    const auto file = fileFor (path);
+    const auto file = CommandArguments::resolvePath (path);
 
     if (! file.replaceWithData (state.getData(), state.getSize()))
         failCommand ("could not write " + file.getFullPathName());
@@ -37,7 +32,7 @@ void loadState (const CommandArguments& args, const juce::String& path)
     if (! args.getValues ("--set").isEmpty())
         failArguments ("--set only goes with --save");
 
-    const auto file = fileFor (path);
+    const auto file = CommandArguments::resolvePath (path);
     juce::MemoryBlock state;
 
     if (! file.loadFileAsData (state))
