@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace editorharness;
@@ -73,6 +75,27 @@ protected:
         textEditor->setText (text, false);
         pressKey (label, pressEnter);
         ASSERT_EQ (label.getCurrentTextEditor(), nullptr);
+    }
+
+    // A left-button mouse event at this point of the component, as the
+    // window's pointer would deliver it.
+    static juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<int> position)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto at = position.toFloat();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                 &component, &component, now, at, now, 1, false };
+    }
+
+    // Presses the left button on the component and, if `to` differs, moves it there with the button held.
+    static void pressAndDrag (juce::Component& component, juce::Point<int> from, juce::Point<int> to)
+    {
+        component.mouseDown (mouseEventAt (component, from));
+
+        if (to != from)
+            component.mouseDrag (mouseEventAt (component, to));
     }
 
     QBPlauvixAudioProcessor processor;
@@ -407,4 +430,87 @@ TEST_F (EditorBehaviour, SwitchingSyncOnCopiesLeftToRightAndOffCopiesNothing)
     click (toggleFor (*editor, "sync"));
     EXPECT_EQ (raw (processor, "sync"), 0.0f);
     EXPECT_EQ (offCounter.changes.size(), 1u);
+}
+
+// The host may close the window at any moment of any interaction. Whatever
+// gesture the host was told of has ended by the time the editor is gone, and
+// closing writes no value: the drag's last value stays, an unfinished entry is
+// dropped and a pressed button is not clicked.
+TEST_F (EditorBehaviour, ClosingTheWindowMidInteractionEndsItsGestureAndWritesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* heldParameter;   // the parameter whose gesture the interaction opens, if any
+        bool moves;                  // whether the interaction has changed that parameter
+        std::function<void (juce::Component& editor)> interact;
+    };
+
+    auto drag = [] (const char* id, juce::Point<int> from, juce::Point<int> to)
+    {
+        return [=] (juce::Component& e) { pressAndDrag (sliderFor (e, id), from, to); };
+    };
+
+    const Case cases[] = {
+        { "knob dragged", "midVol", true, drag ("midVol", { 19, 19 }, { 19, -30 }) },
+        { "horizontal slider dragged", "input", true, drag ("input", { 20, 7 }, { 150, 7 }) },
+        { "knob pressed, not moved", "width", false, drag ("width", { 50, 50 }, { 50, 50 }) },
+        { "side knob dragged with Sync on", "leftPan", true, drag ("leftPan", { 19, 19 }, { 19, 0 }) },
+        { "knob disabled by the host while held", "midFilterGain1", true,
+          [this] (juce::Component& e)
+          {
+              pressAndDrag (sliderFor (e, "midFilterGain1"), { 19, 19 }, { 19, 5 });
+              setRaw (processor, "midFilterShelf1", 0.0f);
+              EXPECT_FALSE (sliderFor (e, "midFilterGain1").isEnabled());
+          } },
+        { "value being typed into a label", nullptr, false,
+          [] (juce::Component& e)
+          {
+              auto& label = labelFor (e, "midVol");
+              label.showEditor();
+              ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+              label.getCurrentTextEditor()->setText ("7", false);
+          } },
+        { "toggle pressed", nullptr, false, [] (juce::Component& e) { pressAndDrag (toggleFor (e, "midPhase"), { 5, 5 }, { 5, 5 }); } },
+        { "band button pressed", nullptr, false, [] (juce::Component& e) { pressAndDrag (bandButton (e, "left", 3), { 5, 5 }, { 5, 5 }); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setRaw (processor, "midFilterShelf1", 1.0f);
+        open();
+        HostEditCounter counter (processor);
+
+        c.interact (*editor);
+
+        // The interaction is under way: a held knob has opened its gesture.
+        std::vector<int> opened;
+
+        if (c.heldParameter != nullptr)
+        {
+            const auto index = processorharness::parameter (processor, c.heldParameter).getParameterIndex();
+            opened.push_back (index);
+            const auto moved = std::any_of (counter.changes.begin(), counter.changes.end(),
+                                            [index] (const auto& change) { return change.first == index; });
+            EXPECT_EQ (moved, c.moves);
+        }
+
+        ASSERT_EQ (counter.gestureBegins, opened);
+        ASSERT_TRUE (counter.gestureEnds.empty());
+
+        std::vector<float> valuesBefore;
+        for (auto* p : processor.getParameters())
+            valuesBefore.push_back (p->getValue());
+
+        const auto changesBefore = counter.changes.size();
+        editor.reset();
+
+        EXPECT_EQ (counter.gestureEnds, opened);
+        EXPECT_EQ (counter.gestureBegins, opened);
+        EXPECT_EQ (counter.changes.size(), changesBefore);
+
+        for (auto* p : processor.getParameters())
+            EXPECT_EQ (p->getValue(), valuesBefore[(size_t) p->getParameterIndex()]) << p->getName (100);
+    }
 }

@@ -177,3 +177,44 @@ TEST_F (HostEditorInteractive, DraggingAControlIsOneGestureOfChanges)
 
     EXPECT_EQ (host.quit(), 0) << host.describeOutput();
 }
+
+TEST_F (HostEditorInteractive, QuittingWhileAControlIsHeldEndsItsGestureAndExitsCleanly)
+{
+    // A rotary knob turns up as the mouse moves up; the horizontal slider follows the mouse along.
+    struct Case { const char* name; juce::Point<int> press, holdAt; };
+    const Case cases[] = {
+        { "Mid Vol", { 320, 170 }, { 320, 120 } },   // the knob at 301, 151, 38 x 38
+        { "Input", { 60, 462 }, { 150, 462 } },      // the slider at 17, 455, 178 x 15
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto parameter = expectPluginValue (c.name, "0");
+        ASSERT_TRUE (parameter.has_value());
+        const auto described = juce::String (parameter->index) + " \"" + c.name + "\"";
+
+        InteractiveHost host (*display, pluginPath);
+        ASSERT_TRUE (host.waitUntilReady()) << host.describeOutput();
+        Xdotool input (*display, host.getWindow());
+
+        ASSERT_TRUE (input.press (c.press)) << input.getError();
+        EXPECT_EQ (host.waitForLine ("begin "), "begin " + described) << host.describeOutput();
+        ASSERT_TRUE (input.moveTo (c.holdAt)) << input.getError();
+        ASSERT_TRUE (host.waitForLine ("change " + described + " ").has_value()) << host.describeOutput();
+
+        // The host closes the window with the button still down.
+        const auto exitCode = host.quit();
+        ASSERT_TRUE (input.release()) << input.getError();
+        EXPECT_EQ (exitCode, 0) << host.describeOutput();
+
+        // The gesture ended, after its last change, and nothing followed.
+        const auto lines = host.getProcess().getStdoutLines();
+        const auto end = lines.indexOf ("end " + described);
+        EXPECT_GT (end, lines.indexOf ("begin " + described)) << host.describeOutput();
+
+        for (int i = end + 1; end >= 0 && i < lines.size(); ++i)
+            EXPECT_FALSE (lines[i].startsWith ("change ") || lines[i].startsWith ("begin ") || lines[i].startsWith ("end "))
+                << lines[i];
+    }
+}

@@ -14,6 +14,12 @@ QBPlauvixAudioProcessorEditor::QBPlauvixAudioProcessorEditor (QBPlauvixAudioProc
 
 QBPlauvixAudioProcessorEditor::~QBPlauvixAudioProcessorEditor()
 {
+    // First whatever the user is in the middle of, while every member lives;
+    // then no callback may run against members already destroyed.
+    finishHeldDrags();
+    detachCallbacks();
+    dropValueEntries();
+
     // No component may outlive its look-and-feel: the look-and-feels are
     // members declared before every component, but a component still holding
     // one when it goes would be left pointing at a dead object.

@@ -255,5 +255,10 @@ private:
     void syncRightToLeft();
     bool syncCopyIfOn (EditorControls::Side from);
 
+    // Closing the window in the middle of an interaction.
+    void finishHeldDrags();
+    void detachCallbacks();
+    void dropValueEntries();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBPlauvixAudioProcessorEditor)
 };

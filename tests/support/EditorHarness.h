@@ -150,11 +150,21 @@ struct HostEditCounter : juce::AudioProcessorListener
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override   { ++gestures; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override     { ++gestures; }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        ++gestures;
+        gestureBegins.push_back (index);
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        ++gestures;
+        gestureEnds.push_back (index);
+    }
 
     juce::AudioProcessor& processor;
     std::vector<std::pair<int, float>> changes;
-    int gestures = 0;
+    int gestures = 0;                              // begins and ends together
+    std::vector<int> gestureBegins, gestureEnds;   // the parameters' indices, in order
 };
 } // namespace editorharness
