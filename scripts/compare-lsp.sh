@@ -10,7 +10,8 @@
 #                    48 kHz, so loading and set-up cancel out. Load on a shared
 #                    machine does not move it.
 #   realtime factor  audio seconds per CPU second from plauvix-host bench, the
-#                    median of three runs (wall-clock based, so it moves with load).
+#                    median of three runs; CPU time still moves with the load on
+#                    a shared machine (caches, clock speed), so judge by the first.
 #
 # usage: scripts/compare-lsp.sh [--blocks "512 32 1"] [--bench-seconds S]
 set -euo pipefail
@@ -105,7 +106,7 @@ trap 'rm -rf "$work"' EXIT
 
 # bench_args KEY BLOCK SECONDS: the bench command line for a row, one word a line.
 bench_args() {
-    local key="$1" block="$2" seconds="$3" row
+    local key="$1" block="$2" seconds="$3" row k plugin settings
     for row in "${rows[@]}"; do
         IFS='|' read -r k _ _ plugin settings <<<"$row"
         [[ "$k" == "$key" ]] || continue
@@ -117,10 +118,19 @@ bench_args() {
     done
 }
 
+# run_bench KEY BLOCK SECONDS: prints the realtime factor.
 run_bench() {
     local -a args
+    local log="$work/bench.log"
     mapfile -t args < <(bench_args "$1" "$2" "$3")
-    "$host" "${args[@]}" 2>/dev/null
+
+    if ! "$host" "${args[@]}" >"$log" 2>&1; then
+        echo "bench failed: $host ${args[*]}" >&2
+        tail -5 "$log" >&2
+        return 1
+    fi
+
+    awk -F': ' '/^realtime factor:/ { print $2 }' "$log"
 }
 
 # --- realtime factors: one bench after the other, nothing else running ------------
@@ -129,9 +139,11 @@ echo "Realtime factors (${bench_seconds} s of audio, median of 3) ..." >&2
 for block in $blocks; do
     for row in "${rows[@]}"; do
         key="${row%%|*}"
-        for attempt in 1 2 3; do
-            run_bench "$key" "$block" "$bench_seconds" | awk -F': ' '/^realtime factor:/ { print $2 }'
-        done | sort -g | sed -n 2p >"$work/$key-$block.rtf"
+        factors=()
+        for _ in 1 2 3; do
+            factors+=("$(run_bench "$key" "$block" "$bench_seconds")")
+        done
+        printf '%s\n' "${factors[@]}" | sort -g | sed -n 2p >"$work/$key-$block.rtf"
     done
 done
 
