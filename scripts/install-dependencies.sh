@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core xvfb xauth xdotool
     clang libclang-rt-14-dev
+    lsp-plugins-lv2
 )
 
 missing=()

@@ -38,7 +38,14 @@ juce::OwnedArray<juce::PluginDescription> HostedPlugin::findTypes (const juce::S
         }
         else if (Lv2Bundle::looksLikeBundle (file))
         {
-            const auto addBundleTypes = [&, uris = Lv2Bundle::findPluginUris (file)]
+            const auto uris = Lv2Bundle::findPluginUris (file);
+
+            // Loading one of several would leave the caller guessing which one ran.
+            if (uris.size() > 1)
+                failCommand (pathOrUri + " holds " + juce::String (uris.size()) + " LV2 plug-ins; give the URI of one of them:\n"
+                             + uris.joinIntoString ("\n"));
+
+            const auto addBundleTypes = [&]
             {
                 for (const auto& uri : uris)
                     lv2.findAllTypesForFile (types, uri);

@@ -8,7 +8,8 @@ class HostedPlugin
 {
 public:
     // Loads synchronously, so it must be called on the message thread; fails the
-    // command with a readable message when nothing loadable is there.
+    // command with a readable message when nothing loadable is there, or when an
+    // LV2 bundle holds several plug-ins (the message lists their URIs).
     explicit HostedPlugin (const juce::String& pathOrUri);
 
     juce::AudioPluginInstance& getInstance() noexcept              { return *instance; }

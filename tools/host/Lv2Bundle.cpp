@@ -26,5 +26,6 @@ juce::StringArray Lv2Bundle::findPluginUris (const juce::File& folder)
     LILV_FOREACH (plugins, it, plugins)
         uris.add (lilv_node_as_uri (lilv_plugin_get_uri (lilv_plugins_get (plugins, it))));
 
+    uris.sort (false);
     return uris;
 }

@@ -6,16 +6,38 @@
 
 namespace
 {
+// Applies the settings and lets them reach the plug-in itself before its state
+// is read. A host may hold a change until the next block: JUCE's LV2 host
+// writes it to the plug-in's control port only then, and saves the ports, so
+// without a block the state would still hold the defaults. The settings come
+// after preparing because preparing may make a new instance from the ports.
+juce::MemoryBlock stateAfter (juce::AudioPluginInstance& instance, const juce::StringArray& settings)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 32;
+
+    instance.setNonRealtime (true);
+    instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    instance.prepareToPlay (sampleRate, blockSize);
+    const juce::ScopeGuard release { [&] { instance.releaseResources(); } };
+    ParameterSettings::apply (instance, settings);
+
+    juce::AudioBuffer<float> silence (juce::jmax (1, instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+    silence.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (silence, midi);
+
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
 // The state as the plug-in format hands it to a host's project (for VST3 the
 // component state, which wraps the plug-in's own blob).
 void saveState (const CommandArguments& args, const juce::String& path)
 {
     HostedPlugin plugin (args.getPositional (0));
-    auto& instance = plugin.getInstance();
-    ParameterSettings::apply (instance, args.getValues ("--set"));
-
-    juce::MemoryBlock state;
-    instance.getStateInformation (state);
+    const auto state = stateAfter (plugin.getInstance(), args.getValues ("--set"));
 
     const auto file = CommandArguments::resolvePath (path);
 
