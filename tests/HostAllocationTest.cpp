@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tuple>
 
 namespace
@@ -69,6 +70,11 @@ const juce::StringArray automatedParameters { "Width", "Mid Vol", "Left Pan", "R
                                               "Left Flip", "Right Phase", "Input", "Mix", "Output", "Bypass" };
 
 enum class Setting { defaults, heavy };
+
+std::ostream& operator<< (std::ostream& os, Setting setting)
+{
+    return os << (setting == Setting::heavy ? "heavy setting" : "defaults");
+}
 
 struct RenderRun
 {
