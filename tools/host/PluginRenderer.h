@@ -25,12 +25,10 @@ public:
 
     int getBlockSize() const noexcept   { return blockSize; }
 
-    // The heap allocations made during the processor's process calls so far,
-    // on the thread that made them: the plug-in's, its wrapper's and those of
-    // the hosting side of the call, so that zero leaves nothing out.
-    std::size_t getAudioThreadAllocations() const noexcept   { return audioThreadAllocations; }
-
-    // The line that render and bench print about them.
+    // "audio-thread allocations: N": the heap allocations made during the
+    // processor's process calls so far, on the thread that made them. They are
+    // the plug-in's, its wrapper's and the hosting side's of the call alike, so
+    // that zero leaves nothing out.
     juce::String describeAudioThreadAllocations() const;
 
 private:
