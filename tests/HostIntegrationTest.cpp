@@ -291,6 +291,7 @@ TEST_F (HostErrors, FailWithAMessageAndNoOutput)
         { "missing plug-in", { "render", folder.getChildFile ("Missing.vst3").getFullPathName(), in, out }, "no such file" },
         { "plug-in that does not load", { "render", brokenPlugin.getFullPathName(), in, out }, "Broken.vst3" },
         { "unknown parameter", { "render", pluginPath, in, out, "--set", "Widht=50" }, "unknown parameter 'Widht'" },
+        { "unknown automated parameter", { "render", pluginPath, in, out, "--automate", "Widht" }, "unknown parameter 'Widht'" },
         { "setting without a value", { "render", pluginPath, in, out, "--set", "Width" }, "not 'Width'" },
         { "not a WAV file", { "render", pluginPath, notWav.getFullPathName(), out }, "not a WAV file" },
         { "three channels", { "render", pluginPath, surround.getFullPathName(), out }, "3 channels" },

@@ -86,7 +86,7 @@ TEST (Processor, AnswersTheHostsQuestions)
     EXPECT_EQ (processor.getLatencySamples(), 0);
 }
 
-TEST (Processor, HasOneUnnamedProgramThatCannotBeChanged)
+TEST (Processor, HasOneProgramNamedDefaultThatCannotBeChanged)
 {
     QBPlauvixAudioProcessor processor;
     setRaw (processor, "midVol", 6.0f);
@@ -98,7 +98,7 @@ TEST (Processor, HasOneUnnamedProgramThatCannotBeChanged)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
     for (int index : { -1, 0, 1, 7 })
-        EXPECT_TRUE (processor.getProgramName (index).isEmpty()) << index;
+        EXPECT_EQ (processor.getProgramName (index), "Default") << index;
 
     EXPECT_EQ (raw (processor, "midVol"), 6.0f);
 }

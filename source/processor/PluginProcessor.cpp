@@ -70,7 +70,9 @@ bool QBPlauvixAudioProcessor::hasEditor() const   { return true; }
 int QBPlauvixAudioProcessor::getNumPrograms()                                  { return 1; }
 int QBPlauvixAudioProcessor::getCurrentProgram()                               { return 0; }
 void QBPlauvixAudioProcessor::setCurrentProgram (int)                          {}
-const juce::String QBPlauvixAudioProcessor::getProgramName (int)               { return {}; }
+// VST3 hosts are shown a program list whenever there is a program, and the
+// format does not allow a program without a name.
+const juce::String QBPlauvixAudioProcessor::getProgramName (int)               { return "Default"; }
 void QBPlauvixAudioProcessor::changeProgramName (int, const juce::String&)     {}
 
 bool QBPlauvixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

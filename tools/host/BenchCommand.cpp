@@ -62,6 +62,7 @@ void bench (const CommandArguments& args)
     std::cout << "plug-in: " << plugin.getDescription().name << "\n"
               << "audio: " << audioSeconds << " s of stereo noise at " << sampleRate << " Hz in blocks of " << blockSize << "\n"
               << "cpu: " << cpuSeconds << " s\n"
+              << renderer.describeAudioThreadAllocations() << "\n"
               << "realtime factor: " << audioSeconds / cpuSeconds << std::endl;
 }
 } // namespace

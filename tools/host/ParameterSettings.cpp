@@ -11,6 +11,29 @@ juce::AudioProcessorParameter* ParameterSettings::findByName (juce::AudioProcess
     return nullptr;
 }
 
+namespace
+{
+juce::AudioProcessorParameter& findOrFail (juce::AudioProcessor& processor, const juce::String& name)
+{
+    auto* parameter = ParameterSettings::findByName (processor, name);
+
+    if (parameter == nullptr)
+        failCommand ("unknown parameter '" + name + "' (the info command lists them)");
+
+    return *parameter;
+}
+} // namespace
+
+juce::Array<juce::AudioProcessorParameter*> ParameterSettings::findAllByName (juce::AudioProcessor& processor, const juce::StringArray& names)
+{
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+
+    for (const auto& name : names)
+        parameters.add (&findOrFail (processor, name));
+
+    return parameters;
+}
+
 ParameterSettings::Setting ParameterSettings::read (juce::AudioProcessor& processor, const juce::String& setting)
 {
     const auto name = setting.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -19,12 +42,8 @@ ParameterSettings::Setting ParameterSettings::read (juce::AudioProcessor& proces
     if (! setting.containsChar ('=') || name.isEmpty() || value.isEmpty())
         failArguments ("a setting is \"NAME=VALUE\", not '" + setting + "'");
 
-    auto* parameter = findByName (processor, name);
-
-    if (parameter == nullptr)
-        failCommand ("unknown parameter '" + name + "' (the info command lists them)");
-
-    return { *parameter, parameter->getValueForText (value) };
+    auto& parameter = findOrFail (processor, name);
+    return { parameter, parameter.getValueForText (value) };
 }
 
 void ParameterSettings::apply (juce::AudioProcessor& processor, const juce::StringArray& settings)

@@ -8,6 +8,10 @@ namespace ParameterSettings
 // The first parameter whose display name is exactly `name`, or nullptr.
 juce::AudioProcessorParameter* findByName (juce::AudioProcessor&, const juce::String& name);
 
+// The parameters with these display names, in the same order. Fails the
+// command on a name that no parameter has.
+juce::Array<juce::AudioProcessorParameter*> findAllByName (juce::AudioProcessor&, const juce::StringArray& names);
+
 struct Setting
 {
     juce::AudioProcessorParameter& parameter;

@@ -2,6 +2,10 @@
 
 #include "CommandFailure.h"
 
+#include "AllocationCounter.h"
+
+#include <cmath>
+
 namespace
 {
 juce::AudioChannelSet channelSetFor (int numChannels)
@@ -53,6 +57,32 @@ void PluginRenderer::process (juce::AudioBuffer<float>& buffer)
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
                                         start, juce::jmin (blockSize, numSamples - start));
         midi.clear();
+        moveAutomatedParameters();
+
+        const ScopedAllocationCounter counter;
         processor.processBlock (block, midi);
+        audioThreadAllocations += counter.getCount();
     }
+}
+
+void PluginRenderer::automateEveryBlock (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    automated = parameters;
+}
+
+void PluginRenderer::moveAutomatedParameters()
+{
+    // A golden-ratio walk: every block gets a value far from the last one, and
+    // over many blocks the values cover the whole range.
+    constexpr auto step = 0.6180339887498949;
+    automationPosition = std::fmod (automationPosition + step, 1.0);
+
+    for (int i = 0; i < automated.size(); ++i)
+        automated.getUnchecked (i)->setValueNotifyingHost ((float) std::fmod (automationPosition + i * 0.25, 1.0));
+}
+
+juce::String PluginRenderer::describeAudioThreadAllocations() const
+{
+    return "audio-thread allocations: " + (ScopedAllocationCounter::isAvailable() ? juce::String (audioThreadAllocations)
+                                                                                  : juce::String ("not counted in sanitizer builds"));
 }

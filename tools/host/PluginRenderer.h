@@ -17,12 +17,29 @@ public:
     // Processes the buffer in place, block by block; the last block may be shorter.
     void process (juce::AudioBuffer<float>& buffer);
 
+    // From now on, moves each of these parameters to a new value before every
+    // block, as a host's automation does. Process on a thread other than the
+    // message thread for the changes to reach a VST3 plug-in with the blocks,
+    // as a host's audio thread does, rather than through its controller.
+    void automateEveryBlock (const juce::Array<juce::AudioProcessorParameter*>& parameters);
+
     int getBlockSize() const noexcept   { return blockSize; }
 
+    // "audio-thread allocations: N": the heap allocations made during the
+    // processor's process calls so far, on the thread that made them. They are
+    // the plug-in's, its wrapper's and the hosting side's of the call alike, so
+    // that zero leaves nothing out.
+    juce::String describeAudioThreadAllocations() const;
+
 private:
+    void moveAutomatedParameters();
+
     juce::AudioProcessor& processor;
     const int blockSize;
     juce::MidiBuffer midi;
+    juce::Array<juce::AudioProcessorParameter*> automated;
+    double automationPosition = 0.0;
+    std::size_t audioThreadAllocations = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PluginRenderer)
 };

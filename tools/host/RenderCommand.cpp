@@ -5,6 +5,7 @@
 #include "WavFiles.h"
 
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -18,15 +19,22 @@ void render (const CommandArguments& args)
     const auto blockSize = args.getInt ("--block", 512, 1, 65536);
 
     HostedPlugin plugin (args.getPositional (0));
+    juce::String allocations;
 
     {
         PluginRenderer renderer (plugin.getInstance(), audio.samples.getNumChannels(), sampleRate, blockSize, true);
         ParameterSettings::apply (plugin.getInstance(), args.getValues ("--set"));
-        renderer.process (audio.samples);
+        renderer.automateEveryBlock (ParameterSettings::findAllByName (plugin.getInstance(), args.getValues ("--automate")));
+
+        // The blocks run on an audio thread of their own, as in a host.
+        std::thread audioThread ([&] { renderer.process (audio.samples); });
+        audioThread.join();
+        allocations = renderer.describeAudioThreadAllocations();
     }
 
     WavFiles::writeFloat (outputFile, audio.samples, sampleRate);
-    std::cout << "rendered " << audio.samples.getNumSamples() << " samples of " << audio.samples.getNumChannels()
+    std::cout << allocations << "\n"
+              << "rendered " << audio.samples.getNumSamples() << " samples of " << audio.samples.getNumChannels()
               << " channel(s) at " << sampleRate << " Hz in blocks of " << blockSize << " to "
               << outputFile.getFullPathName() << std::endl;
 }
@@ -34,7 +42,8 @@ void render (const CommandArguments& args)
 
 HostCommand makeRenderCommand()
 {
-    return { "render", "PLUGIN IN.wav OUT.wav [--set \"NAME=VALUE\"]... [--block N] [--rate HZ]",
-             "Renders a mono or stereo WAV file through the plug-in into a 32-bit float WAV file.",
-             3, { "--set", "--block", "--rate" }, render };
+    return { "render", "PLUGIN IN.wav OUT.wav [--set \"NAME=VALUE\"]... [--automate NAME]... [--block N] [--rate HZ]",
+             "Renders a mono or stereo WAV file through the plug-in into a 32-bit float WAV file. Each --automate\n"
+             "      parameter gets a new value with every block. Prints the heap allocations made during the process calls.",
+             3, { "--set", "--automate", "--block", "--rate" }, render };
 }
