@@ -45,9 +45,9 @@ void QBPlauvixAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const auto maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
     const auto numChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
 
-    wetBuffer.setSize (numChannels, maxBlock);
-    wetCapacity = maxBlock;
+    wetBuffer.setSize (numChannels, MidSideEngine::maxSubBlock);
     wetChannelCapacity = numChannels;
+    prepared = true;
 
     engine.prepare ({ sampleRate, (juce::uint32) maxBlock, (juce::uint32) getTotalNumOutputChannels() });
     updateParameterSnapshot();

@@ -1,7 +1,7 @@
 #include "MidSideEngine.h"
 
 // The curves are evaluated in single precision in exactly the written order of
-// operations: the sound is defined bit for bit by these expressions.
+// operations: the sound is defined by these expressions.
 
 float MidSideEngine::warmCurve (float x, float drive) noexcept
 {
@@ -40,17 +40,51 @@ float MidSideEngine::destroyCurve (float x, float drive) noexcept
     return std::tanh (std::sin (k + k) * 0.8f + std::sin (k) * 0.2f);
 }
 
-float MidSideEngine::saturate (float x, float distColor, float drive) noexcept
+int MidSideEngine::colourIndex (float distColor) noexcept
 {
     // Truncation toward zero; anything outside the five colours (NaN too) is Warm.
-    const auto colour = distColor >= 0.0f && distColor < 5.0f ? (int) distColor : 0;
+    return distColor >= 0.0f && distColor < 5.0f ? (int) distColor : 0;
+}
 
-    switch (colour)
+float MidSideEngine::saturate (float x, float distColor, float drive) noexcept
+{
+    switch (colourIndex (distColor))
     {
         case 1:  return tubeCurve (x, drive);
         case 2:  return tapeCurve (x, drive);
         case 3:  return ampCurve (x, drive);
         case 4:  return destroyCurve (x, drive);
         default: return warmCurve (x, drive);
+    }
+}
+
+void MidSideEngine::refreshSaturation() noexcept
+{
+    colourLanes.fill (0);
+
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        auto& bus = buses[(size_t) lane];
+        bus.colour = colourIndex (snapshot.get (bus.strip.distColor));
+        colourLanes[(size_t) bus.colour] |= 1 << lane;
+        driveLanes[(size_t) lane] = bus.drive.get (snapshot.get (bus.strip.distGain));
+    }
+}
+
+void MidSideEngine::runSaturation (int numSamples) noexcept
+{
+    using Curve = float (*) (float, float) noexcept;
+    static constexpr Curve curves[] { warmCurve, tubeCurve, tapeCurve, ampCurve, destroyCurve };
+
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        const auto curve = curves[buses[(size_t) lane].colour];
+        const auto drive = driveLanes[(size_t) lane];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto& x = busSamples[(size_t) i][(size_t) lane];
+            x = curve (x, drive);
+        }
     }
 }

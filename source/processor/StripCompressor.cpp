@@ -2,6 +2,8 @@
 
 namespace
 {
+using VectorMath::Float4;
+
 // Soft, Smooth, Punch, Hard, Limit: threshold (dB), ratio, attack and release (ms).
 constexpr std::array<MidSideEngine::CompressorPreset, 5> presets { {
     { 0.0f, 2.0f, 20.0f, 250.0f },
@@ -32,28 +34,88 @@ void MidSideEngine::applyCompressType (juce::dsp::Compressor<float>& compressor,
     compressor.setRelease (preset.release);
 }
 
-void MidSideEngine::configureCompressor (juce::dsp::Compressor<float>& compressor, int& appliedPreset, float compressType)
+void MidSideEngine::setCompressorLane (int lane, int presetIndex) noexcept
 {
-    const auto presetIndex = compressorPresetIndex (compressType);
-
-    if (presetIndex != appliedPreset)
+    // The derived values exactly as juce::dsp::Compressor and its
+    // BallisticsFilter compute them from threshold, ratio, attack and release.
+    const auto& preset = presets[(size_t) presetIndex];
+    const auto expFactor = -2.0 * juce::MathConstants<double>::pi * 1000.0 / preciseSampleRate;
+    const auto smoothing = [expFactor] (float timeMs)
     {
-        applyCompressType (compressor, compressType);
-        appliedPreset = presetIndex;
+        return timeMs < 1.0e-3f ? 0.0f : (float) std::exp (expFactor / timeMs);
+    };
+
+    const auto l = (size_t) lane;
+    thresholdLanes[l] = juce::Decibels::decibelsToGain (preset.threshold, -200.0f);
+    thresholdInverseLanes[l] = 1.0f / thresholdLanes[l];
+    ratioExponentLanes[l] = 1.0f / preset.ratio - 1.0f;
+    attackLanes[l] = smoothing (preset.attack);
+    releaseLanes[l] = smoothing (preset.release);
+}
+
+void MidSideEngine::refreshCompressors() noexcept
+{
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        auto& bus = buses[(size_t) lane];
+        const auto presetIndex = compressorPresetIndex (snapshot.get (bus.strip.compressType));
+
+        // The envelope carries on through a change of preset.
+        if (presetIndex != bus.preset)
+        {
+            setCompressorLane (lane, presetIndex);
+            bus.preset = presetIndex;
+        }
+
+        compressGainLanes[(size_t) lane] = bus.compressGain.get (snapshot.get (bus.strip.compressGain));
     }
 }
 
-float MidSideEngine::compress (juce::dsp::Compressor<float>& compressor, float input) noexcept
+void MidSideEngine::runCompressors (int numSamples) noexcept
 {
-    const auto output = compressor.processSample (0, input);
+    const auto gain = Float4::load (compressGainLanes.data());
+    const auto threshold = Float4::load (thresholdLanes.data());
+    const auto attack = Float4::load (attackLanes.data());
+    const auto release = Float4::load (releaseLanes.data());
+    const Float4 runaway (runawayLevel);
+    auto env = envelope;
 
-    // An envelope that has reached infinity or NaN would silence or jam the bus
-    // for good; it starts over instead.
-    if (! (std::abs (output) <= runawayLevel))
+    for (int i = 0; i < numSamples; ++i)
     {
-        compressor.reset();
-        return 0.0f;
+        const auto input = gain * Float4::load (busSamples[(size_t) i].data());
+
+        // Peak envelope: the attack coefficient while the level rises above it.
+        const auto level = VectorMath::abs (input);
+        const auto coefficient = VectorMath::select (level > env, attack, release);
+        env = level + coefficient * (env - level);
+
+        auto output = input;
+
+        // Below the threshold the gain is 1 and the input passes as it is.
+        if (const auto below = VectorMath::laneBits (env < threshold) & 7; below != 7)
+        {
+            alignas (16) float envelopeLanes[4], gains[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+            env.store (envelopeLanes);
+
+            for (int lane = 0; lane < numBuses; ++lane)
+                if ((below & (1 << lane)) == 0)
+                    gains[lane] = std::pow (envelopeLanes[lane] * thresholdInverseLanes[(size_t) lane], ratioExponentLanes[(size_t) lane]);
+
+            output = Float4::load (gains) * input;
+        }
+
+        // An envelope that has reached infinity or NaN would silence or jam the
+        // bus for good; it starts over instead.
+        if (const auto ok = VectorMath::laneBits (VectorMath::abs (output) <= runaway) | 8; ok != 15)
+        {
+            const Float4 keep ((ok & 1) ? 1.0f : 0.0f, (ok & 2) ? 1.0f : 0.0f, (ok & 4) ? 1.0f : 0.0f, 1.0f);
+            const auto kept = keep > Float4 (0.5f);
+            env = VectorMath::select (kept, env, Float4 (0.0f));
+            output = VectorMath::select (kept, output, Float4 (0.0f));
+        }
+
+        output.store (busSamples[(size_t) i].data());
     }
 
-    return output;
+    envelope = env;
 }

@@ -5,8 +5,24 @@
 namespace
 {
 using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+using VectorMath::Float4;
 
-bool bandIsOn (float frequency) noexcept   { return frequency > MidSideEngine::bandOnAbove; }
+bool bandIsOn (float frequency) noexcept     { return frequency > MidSideEngine::bandOnAbove; }
+bool isOnSwitch (float switchValue) noexcept  { return switchValue > MidSideEngine::switchOnAbove; }
+
+void setLane (Float4& lanes, int lane, float value) noexcept
+{
+    alignas (16) float values[4];
+    lanes.store (values);
+    values[lane] = value;
+    lanes = Float4::load (values);
+}
+
+// Lanes whose value is beyond the runaway level or not a number, among the three bus lanes.
+int runawayLanes (Float4 x) noexcept
+{
+    return ~VectorMath::laneBits (VectorMath::abs (x) <= Float4 (MidSideEngine::runawayLevel)) & 7;
+}
 } // namespace
 
 float MidSideEngine::clampedFrequency (float frequency) const noexcept
@@ -16,25 +32,19 @@ float MidSideEngine::clampedFrequency (float frequency) const noexcept
     return juce::jmin (f, frequencyLimit);
 }
 
-void MidSideEngine::updateFilters()
-{
-    for (auto& chain : busChains)
-        updateFilterGroup (chain.filters, chain.strip);
-}
-
-void MidSideEngine::updateFilterGroup (FilterGroup& group, const StripIndices& strip)
+void MidSideEngine::refreshCoefficients (BusSettings& bus) noexcept
 {
     const auto rate = (double) sampleRate;
+    const auto& strip = bus.strip;
 
-    // Writes new values into the coefficient object the filter already holds,
-    // without allocating, and only when one of the raw inputs has changed;
-    // the filter's state is never touched.
-    const auto refresh = [] (EqFilter& eq, std::array<float, 3> inputs, auto&& makeCoefficients)
+    // Writes new values into the coefficient object, without allocating, and
+    // only when one of the raw inputs has changed.
+    const auto refresh = [] (EqCoefficients& eq, std::array<float, 3> inputs, auto&& makeCoefficients)
     {
         if (eq.valid && std::memcmp (inputs.data(), eq.madeFrom.data(), sizeof (inputs)) == 0)
             return;
 
-        *eq.filter.coefficients = makeCoefficients();
+        eq.values = makeCoefficients();
         eq.madeFrom = inputs;
         eq.valid = true;
     };
@@ -49,39 +59,146 @@ void MidSideEngine::updateFilterGroup (FilterGroup& group, const StripIndices& s
     }
 
     const auto factor = [] (float decibels) { return juce::Decibels::decibelsToGain (decibels); };
+    auto& c = bus.coefficients;
 
-    refresh (group[highPass1], { f[0], q[0], 0.0f }, [&] { return Coefficients::makeHighPass (rate, clampedFrequency (f[0]), q[0]); });
-    refresh (group[lowShelf1], { f[0], q[0], g[0] }, [&] { return Coefficients::makeLowShelf (rate, clampedFrequency (f[0]), q[0], factor (g[0])); });
-    refresh (group[peak2], { f[1], q[1], g[1] }, [&] { return Coefficients::makePeakFilter (rate, clampedFrequency (f[1]), q[1], factor (g[1])); });
-    refresh (group[peak3], { f[2], q[2], g[2] }, [&] { return Coefficients::makePeakFilter (rate, clampedFrequency (f[2]), q[2], factor (g[2])); });
-    refresh (group[lowPass4], { f[3], q[3], 0.0f }, [&] { return Coefficients::makeLowPass (rate, clampedFrequency (f[3]), q[3]); });
-    refresh (group[highShelf4], { f[3], q[3], g[3] }, [&] { return Coefficients::makeHighShelf (rate, clampedFrequency (f[3]), q[3], factor (g[3])); });
+    refresh (c[highPass1], { f[0], q[0], 0.0f }, [&] { return Coefficients::makeHighPass (rate, clampedFrequency (f[0]), q[0]); });
+    refresh (c[lowShelf1], { f[0], q[0], g[0] }, [&] { return Coefficients::makeLowShelf (rate, clampedFrequency (f[0]), q[0], factor (g[0])); });
+    refresh (c[peak2], { f[1], q[1], g[1] }, [&] { return Coefficients::makePeakFilter (rate, clampedFrequency (f[1]), q[1], factor (g[1])); });
+    refresh (c[peak3], { f[2], q[2], g[2] }, [&] { return Coefficients::makePeakFilter (rate, clampedFrequency (f[2]), q[2], factor (g[2])); });
+    refresh (c[lowPass4], { f[3], q[3], 0.0f }, [&] { return Coefficients::makeLowPass (rate, clampedFrequency (f[3]), q[3]); });
+    refresh (c[highShelf4], { f[3], q[3], g[3] }, [&] { return Coefficients::makeHighShelf (rate, clampedFrequency (f[3]), q[3], factor (g[3])); });
 }
 
-float MidSideEngine::runEqualiser (FilterGroup& group, const StripIndices& strip, float x) noexcept
+void MidSideEngine::refreshEqualiser() noexcept
 {
-    if (bandIsOn (snapshot.get (strip.freq[0])))
-        x = group[snapshot.get (strip.shelf1) > switchOnAbove ? lowShelf1 : highPass1].filter.processSample (x);
-
-    if (bandIsOn (snapshot.get (strip.freq[1])))
-        x = group[peak2].filter.processSample (x);
-
-    if (bandIsOn (snapshot.get (strip.freq[2])))
-        x = group[peak3].filter.processSample (x);
-
-    if (bandIsOn (snapshot.get (strip.freq[3])))
-        x = group[snapshot.get (strip.shelf4) > switchOnAbove ? highShelf4 : lowPass4].filter.processSample (x);
-
-    // A biquad whose coefficients change at almost every sample can grow without
-    // bound even though each coefficient set is stable; once that has happened
-    // its state would stay at infinity or NaN for good, so the group starts over.
-    if (! (std::abs (x) <= runawayLevel))
+    for (int lane = 0; lane < numBuses; ++lane)
     {
-        for (auto& eq : group)
-            eq.filter.reset();
+        auto& bus = buses[(size_t) lane];
+        const auto& strip = bus.strip;
+        refreshCoefficients (bus);
 
-        x = 0.0f;
+        const auto on = [&] (int band) { return bandIsOn (snapshot.get (strip.freq[(size_t) band])); };
+        const std::array<int, numBands> wanted {
+            on (0) ? (isOnSwitch (snapshot.get (strip.shelf1)) ? lowShelf1 : highPass1) : noSlot,
+            on (1) ? peak2 : noSlot,
+            on (2) ? peak3 : noSlot,
+            on (3) ? (isOnSwitch (snapshot.get (strip.shelf4)) ? highShelf4 : lowPass4) : noSlot,
+        };
+
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            auto& band = bands[b];
+            auto& live = bus.liveSlot[b];
+
+            // A filter that stops running keeps its state for when it runs again;
+            // the lane takes over the state of the filter that starts.
+            if (wanted[b] != live)
+            {
+                if (live != noSlot)
+                    bus.parkedState[(size_t) live] = { band.s1[lane], band.s2[lane] };
+
+                const auto state = wanted[b] != noSlot ? bus.parkedState[(size_t) wanted[b]] : std::array<float, 2> {};
+                setLane (band.s1, lane, state[0]);
+                setLane (band.s2, lane, state[1]);
+                live = wanted[b];
+            }
+
+            // A lane without a running filter passes its input unchanged.
+            const auto* raw = live != noSlot ? bus.coefficients[(size_t) live].values.getRawCoefficients() : nullptr;
+            setLane (band.b0, lane, raw != nullptr ? raw[0] : 1.0f);
+            setLane (band.b1, lane, raw != nullptr ? raw[1] : 0.0f);
+            setLane (band.b2, lane, raw != nullptr ? raw[2] : 0.0f);
+            setLane (band.a1, lane, raw != nullptr ? raw[3] : 0.0f);
+            setLane (band.a2, lane, raw != nullptr ? raw[4] : 0.0f);
+        }
     }
 
-    return x;
+    numRunningBands = 0;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        bool running = false;
+
+        for (const auto& bus : buses)
+            running = running || bus.liveSlot[(size_t) b] != noSlot;
+
+        if (running)
+            runningBands[(size_t) numRunningBands++] = b;
+    }
+}
+
+void MidSideEngine::runawayFilters (int laneMask) noexcept
+{
+    // A biquad whose coefficients change often can grow without bound even
+    // though each coefficient set is stable; once that has happened its state
+    // would stay at infinity or NaN for good, so the bus's filters start over.
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        if ((laneMask & (1 << lane)) == 0)
+            continue;
+
+        for (auto& band : bands)
+        {
+            setLane (band.s1, lane, 0.0f);
+            setLane (band.s2, lane, 0.0f);
+        }
+
+        for (auto& parked : buses[(size_t) lane].parkedState)
+            parked = { 0.0f, 0.0f };
+    }
+}
+
+template <int numStages>
+void MidSideEngine::runBiquads (int numSamples) noexcept
+{
+    // Transposed direct form II in the framework filter's order of operations.
+    std::array<LaneBiquad, (size_t) juce::jmax (1, numStages)> stage;
+
+    for (int s = 0; s < numStages; ++s)
+        stage[(size_t) s] = bands[(size_t) runningBands[(size_t) s]];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = Float4::load (busSamples[(size_t) i].data());
+
+        for (int s = 0; s < numStages; ++s)
+        {
+            auto& f = stage[(size_t) s];
+            const auto out = f.b0 * x + f.s1;
+            f.s1 = (f.b1 * x - f.a1 * out) + f.s2;
+            f.s2 = f.b2 * x - f.a2 * out;
+            x = out;
+        }
+
+        if (const auto runaway = runawayLanes (x); runaway != 0)
+        {
+            for (int s = 0; s < numStages; ++s)
+                bands[(size_t) runningBands[(size_t) s]] = stage[(size_t) s];
+
+            runawayFilters (runaway);
+
+            for (int s = 0; s < numStages; ++s)
+                stage[(size_t) s] = bands[(size_t) runningBands[(size_t) s]];
+
+            const Float4 keep ((runaway & 1) ? 0.0f : 1.0f, (runaway & 2) ? 0.0f : 1.0f, (runaway & 4) ? 0.0f : 1.0f, 1.0f);
+            x = VectorMath::select (keep > Float4 (0.5f), x, Float4 (0.0f));
+        }
+
+        x.store (busSamples[(size_t) i].data());
+    }
+
+    for (int s = 0; s < numStages; ++s)
+        bands[(size_t) runningBands[(size_t) s]] = stage[(size_t) s];
+}
+
+void MidSideEngine::runEqualiser (int numSamples) noexcept
+{
+    switch (numRunningBands)
+    {
+        case 1:  runBiquads<1> (numSamples); break;
+        case 2:  runBiquads<2> (numSamples); break;
+        case 3:  runBiquads<3> (numSamples); break;
+        case 4:  runBiquads<4> (numSamples); break;
+        default: runBiquads<0> (numSamples); break;
+    }
 }
