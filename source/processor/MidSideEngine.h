@@ -70,7 +70,8 @@ public:
     // input (about +200 dB); beyond it, or at NaN, a stage has run away.
     static constexpr float runawayLevel = 1.0e10f;
 
-    enum FilterSlot { highPass1, lowShelf1, peak2, peak3, lowPass4, highShelf4, numFilterSlots, noSlot = -1 };
+    enum FilterSlot { highPass1, lowShelf1, peak2, peak3, lowPass4, highShelf4, numFilterSlots };
+    static constexpr int noSlot = -1;   // a band that runs no filter
 
     // A dB value as a linear factor, recomputed only when the value changes.
     struct CachedGain
@@ -142,9 +143,11 @@ private:
     void mixStrips (const float* mid, const float* side, int numSamples) noexcept;
     void runEqualiser (int numSamples) noexcept;
     template <int numStages> void runBiquads (int numSamples) noexcept;
+    int runBandOverSubBlock (LaneBiquad& band, int numSamples, bool last) noexcept;
     void runawayFilters (int laneMask) noexcept;
     void runSaturation (int numSamples) noexcept;
     void runCompressors (int numSamples) noexcept;
+    template <bool guarded> int compressFrames (int start, int numSamples) noexcept;
     void decode (float* const* output, int numChannels, int numSamples) noexcept;
     void runSubBlock (const float* mid, const float* side, float* const* output, int numChannels, int numSamples) noexcept;
 
@@ -187,6 +190,7 @@ private:
 
     // One sub-block's signals.
     alignas (16) std::array<std::array<float, 4>, maxSubBlock> busSamples {};
+    alignas (16) std::array<std::array<float, 4>, maxSubBlock> savedSamples {};
     alignas (16) std::array<float, maxSubBlock> encodedMid {}, encodedSide {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidSideEngine)

@@ -4,6 +4,15 @@ namespace
 {
 using VectorMath::Float4;
 
+// base^exponent for each of the three bus lanes.
+Float4 lanePower (Float4 base, Float4 exponent) noexcept
+{
+    alignas (16) float b[4], e[4];
+    base.store (b);
+    exponent.store (e);
+    return { std::pow (b[0], e[0]), std::pow (b[1], e[1]), std::pow (b[2], e[2]), 1.0f };
+}
+
 // Soft, Smooth, Punch, Hard, Limit: threshold (dB), ratio, attack and release (ms).
 constexpr std::array<MidSideEngine::CompressorPreset, 5> presets { {
     { 0.0f, 2.0f, 20.0f, 250.0f },
@@ -71,16 +80,20 @@ void MidSideEngine::refreshCompressors() noexcept
     }
 }
 
-void MidSideEngine::runCompressors (int numSamples) noexcept
+template <bool guarded>
+int MidSideEngine::compressFrames (int start, int numSamples) noexcept
 {
     const auto gain = Float4::load (compressGainLanes.data());
     const auto threshold = Float4::load (thresholdLanes.data());
+    const auto thresholdInverse = Float4::load (thresholdInverseLanes.data());
+    const auto exponent = Float4::load (ratioExponentLanes.data());
     const auto attack = Float4::load (attackLanes.data());
     const auto release = Float4::load (releaseLanes.data());
     const Float4 runaway (runawayLevel);
     auto env = envelope;
+    Float4 unusable (0.0f);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = start; i < numSamples; ++i)
     {
         const auto input = gain * Float4::load (busSamples[(size_t) i].data());
 
@@ -89,33 +102,47 @@ void MidSideEngine::runCompressors (int numSamples) noexcept
         const auto coefficient = VectorMath::select (level > env, attack, release);
         env = level + coefficient * (env - level);
 
+        // (envelope / threshold)^(1 / ratio - 1) at and above the threshold,
+        // 1 below it, where the input passes as it is.
         auto output = input;
+        const auto below = env < threshold;
 
-        // Below the threshold the gain is 1 and the input passes as it is.
-        if (const auto below = VectorMath::laneBits (env < threshold) & 7; below != 7)
+        if ((VectorMath::laneBits (below) & 7) != 7)
+            output = VectorMath::select (below, Float4 (1.0f), lanePower (env * thresholdInverse, exponent)) * input;
+
+        const auto beyond = VectorMath::abs (output) <= runaway;
+
+        if constexpr (guarded)
         {
-            alignas (16) float envelopeLanes[4], gains[4] { 1.0f, 1.0f, 1.0f, 1.0f };
-            env.store (envelopeLanes);
-
-            for (int lane = 0; lane < numBuses; ++lane)
-                if ((below & (1 << lane)) == 0)
-                    gains[lane] = std::pow (envelopeLanes[lane] * thresholdInverseLanes[(size_t) lane], ratioExponentLanes[(size_t) lane]);
-
-            output = Float4::load (gains) * input;
-        }
-
-        // An envelope that has reached infinity or NaN would silence or jam the
-        // bus for good; it starts over instead.
-        if (const auto ok = VectorMath::laneBits (VectorMath::abs (output) <= runaway) | 8; ok != 15)
-        {
-            const Float4 keep ((ok & 1) ? 1.0f : 0.0f, (ok & 2) ? 1.0f : 0.0f, (ok & 4) ? 1.0f : 0.0f, 1.0f);
-            const auto kept = keep > Float4 (0.5f);
+            // An envelope that has reached infinity or NaN would silence or jam
+            // the bus for good; it starts over instead.
+            const auto kept = beyond | (Float4 (1.0f, 1.0f, 1.0f, 0.0f) < Float4 (0.5f));
             env = VectorMath::select (kept, env, Float4 (0.0f));
             output = VectorMath::select (kept, output, Float4 (0.0f));
+        }
+        else
+        {
+            unusable = unusable | VectorMath::andNot (beyond, Float4 (0.0f) <= Float4 (0.0f));
         }
 
         output.store (busSamples[(size_t) i].data());
     }
 
     envelope = env;
+    return VectorMath::laneBits (unusable) & 7;
+}
+
+void MidSideEngine::runCompressors (int numSamples) noexcept
+{
+    // Run away lanes are rare: the sub-block runs unguarded and, only if one
+    // appears, again from its start with the guard at every sample.
+    const auto startEnvelope = envelope;
+    std::copy (busSamples.begin(), busSamples.begin() + numSamples, savedSamples.begin());
+
+    if (compressFrames<false> (0, numSamples) != 0)
+    {
+        envelope = startEnvelope;
+        std::copy (savedSamples.begin(), savedSamples.begin() + numSamples, busSamples.begin());
+        compressFrames<true> (0, numSamples);
+    }
 }

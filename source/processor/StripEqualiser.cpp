@@ -151,7 +151,9 @@ void MidSideEngine::runawayFilters (int laneMask) noexcept
 template <int numStages>
 void MidSideEngine::runBiquads (int numSamples) noexcept
 {
-    // Transposed direct form II in the framework filter's order of operations.
+    // Transposed direct form II in the framework filter's order of operations,
+    // one sample and every running band at a time, with the runaway guard after
+    // the last band of every sample.
     std::array<LaneBiquad, (size_t) juce::jmax (1, numStages)> stage;
 
     for (int s = 0; s < numStages; ++s)
@@ -191,14 +193,75 @@ void MidSideEngine::runBiquads (int numSamples) noexcept
         bands[(size_t) runningBands[(size_t) s]] = stage[(size_t) s];
 }
 
+int MidSideEngine::runBandOverSubBlock (LaneBiquad& band, int numSamples, bool last) noexcept
+{
+    // The same arithmetic band by band over the whole sub-block, which keeps a
+    // band's coefficients and state in registers.
+    auto f = band;
+    Float4 unusable (0.0f);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = Float4::load (busSamples[(size_t) i].data());
+        const auto out = f.b0 * x + f.s1;
+        f.s1 = (f.b1 * x - f.a1 * out) + f.s2;
+        f.s2 = f.b2 * x - f.a2 * out;
+        out.store (busSamples[(size_t) i].data());
+
+        if (last)
+            unusable = unusable | VectorMath::andNot (VectorMath::abs (out) <= Float4 (runawayLevel), Float4 (0.0f) <= Float4 (0.0f));
+    }
+
+    band.s1 = f.s1;
+    band.s2 = f.s2;
+    return VectorMath::laneBits (unusable) & 7;
+}
+
 void MidSideEngine::runEqualiser (int numSamples) noexcept
 {
+    if (numRunningBands == 0)
+    {
+        Float4 unusable (0.0f);
+
+        for (int i = 0; i < numSamples; ++i)
+            unusable = unusable | VectorMath::andNot (VectorMath::abs (Float4::load (busSamples[(size_t) i].data())) <= Float4 (runawayLevel),
+                                                      Float4 (0.0f) <= Float4 (0.0f));
+
+        if ((VectorMath::laneBits (unusable) & 7) != 0)
+            runBiquads<0> (numSamples);
+
+        return;
+    }
+
+    // A bus whose filters run away is rare: the sub-block runs band by band and,
+    // only if one appears, again from its start with the guard at every sample.
+    std::array<std::array<Float4, 2>, numBands> startStates;
+
+    for (int b = 0; b < numBands; ++b)
+        startStates[(size_t) b] = { bands[(size_t) b].s1, bands[(size_t) b].s2 };
+
+    std::copy (busSamples.begin(), busSamples.begin() + numSamples, savedSamples.begin());
+    int unusable = 0;
+
+    for (int s = 0; s < numRunningBands; ++s)
+        unusable = runBandOverSubBlock (bands[(size_t) runningBands[(size_t) s]], numSamples, s == numRunningBands - 1);
+
+    if (unusable == 0)
+        return;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        bands[(size_t) b].s1 = startStates[(size_t) b][0];
+        bands[(size_t) b].s2 = startStates[(size_t) b][1];
+    }
+
+    std::copy (savedSamples.begin(), savedSamples.begin() + numSamples, busSamples.begin());
+
     switch (numRunningBands)
     {
         case 1:  runBiquads<1> (numSamples); break;
         case 2:  runBiquads<2> (numSamples); break;
         case 3:  runBiquads<3> (numSamples); break;
-        case 4:  runBiquads<4> (numSamples); break;
-        default: runBiquads<0> (numSamples); break;
+        default: runBiquads<4> (numSamples); break;
     }
 }
