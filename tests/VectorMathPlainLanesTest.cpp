@@ -37,3 +37,9 @@ TEST_P (SaturationCurves4PlainLanes, FollowsTheScalarCurve)
 
 INSTANTIATE_TEST_SUITE_P (Colours, SaturationCurves4PlainLanes, testing::ValuesIn (curve_sweeps::colourCurves()),
                           [] (const auto& instance) { return std::string (instance.param.name); });
+
+TEST (VectorMathPlainLanes, Power)
+{
+    checkPowerForCompressorExponents (997);
+    checkPowerOnRandomPairs (40000);
+}

@@ -46,3 +46,13 @@ TEST (VectorMath, LogOfZeroAndInfinity)
     EXPECT_EQ (out[2], infinity);
     EXPECT_TRUE (std::isnan (out[3]));
 }
+
+TEST (VectorMath, PowerForTheCompressorGainWithinOneUlp)
+{
+    checkPowerForCompressorExponents (3);
+}
+
+TEST (VectorMath, PowerOfAnyPositiveBaseWithinOneUlp)
+{
+    checkPowerOnRandomPairs (4000000);
+}

@@ -384,5 +384,86 @@ inline Float4 log4 (Float4 x) noexcept
     result = select (x == inf, inf, result);
     return select (x == x, result, x);
 }
+
+#if PLAUVIX_VECTOR_SSE2
+namespace detail
+{
+    // Two double lanes: the low or the high pair of a Float4.
+    inline __m128d lowPair (Float4 x) noexcept     { return _mm_cvtps_pd (x.v); }
+    inline __m128d highPair (Float4 x) noexcept    { return _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v)); }
+
+    inline __m128d hornerPair (__m128d, double c) noexcept   { return _mm_set1_pd (c); }
+
+    template <typename... Rest>
+    __m128d hornerPair (__m128d x, double c, Rest... rest) noexcept
+    {
+        return _mm_add_pd (_mm_mul_pd (hornerPair (x, rest...), x), _mm_set1_pd (c));
+    }
+
+    // y ln b in double for positive finite b (NaN b or y gives NaN).
+    inline __m128d exponentTimesLog (__m128d b, __m128d y) noexcept
+    {
+        // b = 2^k m with m in [sqrt 1/2, sqrt 2), straight from the bits.
+        const auto offset = _mm_set1_epi64x (0x3fe6a09e667f3bcdLL);
+        const auto shifted = _mm_sub_epi64 (_mm_castpd_si128 (b), offset);
+        const auto kHigh = _mm_srai_epi32 (shifted, 20);   // k in the upper half of each 64-bit lane
+        const auto k = _mm_cvtepi32_pd (_mm_shuffle_epi32 (kHigh, _MM_SHUFFLE (3, 1, 3, 1)));
+        const auto mantissa = _mm_and_si128 (shifted, _mm_set1_epi64x (0x000fffffffffffffLL));
+        const auto m = _mm_castsi128_pd (_mm_add_epi64 (mantissa, offset));
+
+        // ln m = 2 atanh f with f = (m - 1) / (m + 1), |f| < 0.172: the series
+        // to f^15 leaves less than 1e-13.
+        const auto one = _mm_set1_pd (1.0);
+        const auto f = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
+        const auto s = _mm_mul_pd (f, f);
+        const auto series = hornerPair (s, 2.0, 2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9, 2.0 / 11, 2.0 / 13, 2.0 / 15);
+        const auto logM = _mm_add_pd (_mm_mul_pd (series, f), _mm_sub_pd (b, b));
+        const auto logB = _mm_add_pd (_mm_mul_pd (k, _mm_set1_pd (0.69314718055994530942)), logM);
+        return _mm_mul_pd (y, logB);
+    }
+
+    // e^t rounded to float; beyond the float range 0 or +inf, NaN for NaN.
+    inline __m128 expToFloat (__m128d t) noexcept
+    {
+        t = _mm_max_pd (_mm_set1_pd (-110.0), _mm_min_pd (_mm_set1_pd (95.0), t));
+
+        // t = n ln 2 + r, ln 2 in two parts; the first has 32 low zero bits so n times it is exact.
+        const auto n32 = _mm_cvtpd_epi32 (_mm_mul_pd (t, _mm_set1_pd (1.4426950408889634074)));
+        const auto n = _mm_cvtepi32_pd (n32);
+        auto r = _mm_sub_pd (t, _mm_mul_pd (n, _mm_set1_pd (0x1.62e42feep-1)));
+        r = _mm_sub_pd (r, _mm_mul_pd (n, _mm_set1_pd (0x1.a39ef35793c76p-33)));
+
+        // |r| <= 0.347: Taylor to r^11 leaves less than 1e-14.
+        const auto p = hornerPair (r, 1.0, 1.0, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040,
+                                   1.0 / 40320, 1.0 / 362880, 1.0 / 3628800, 1.0 / 39916800);
+
+        // 2^n from the biased exponent, each int32 widened to its 64-bit lane.
+        const auto biased = _mm_add_epi32 (n32, _mm_set1_epi32 (1023));
+        const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
+        return _mm_cvtpd_ps (_mm_mul_pd (p, scale));
+    }
+
+    inline __m128 powPair (__m128d b, __m128d y) noexcept
+    {
+        return expToFloat (exponentTimesLog (b, y));
+    }
+}
+
+// base^exponent for positive finite bases (subnormal ones too) and finite
+// exponents, through a double-precision log and exp, so the result is the
+// exact power rounded once to float. NaN in either gives NaN.
+inline Float4 pow4 (Float4 base, Float4 exponent) noexcept
+{
+    const auto low = detail::powPair (detail::lowPair (base), detail::lowPair (exponent));
+    const auto high = detail::powPair (detail::highPair (base), detail::highPair (exponent));
+    return _mm_movelh_ps (low, high);
+}
+#else
+// base^exponent for positive finite bases: the plain lanes use the library.
+inline Float4 pow4 (Float4 base, Float4 exponent) noexcept
+{
+    return detail::lanes ([&] (int i) { return std::pow (base.v[i], exponent.v[i]); });
+}
+#endif
 } // namespace PLAUVIX_VECTOR_LANES
 } // namespace VectorMath

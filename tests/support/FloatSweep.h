@@ -52,13 +52,17 @@ struct Worst
     void take (const Worst& other)      { take (other.error, other.input, other.got, other.expected); }
 };
 
+enum class Sides { positiveOnly, both };
+
 // Evaluates lanes (const float* in, float* out) on every stride-th float whose
 // bit pattern lies in [first, last] (positive floats) and on their negatives,
 // four at a time, and measures each result with error (got, expected) against
 // reference (input).
 template <typename Lanes, typename Reference, typename Error>
-Worst sweep (uint32_t first, uint32_t last, uint32_t stride, Lanes lanes, Reference reference, Error error)
+Worst sweep (uint32_t first, uint32_t last, uint32_t stride, Lanes lanes, Reference reference, Error error,
+             Sides sides = Sides::both)
 {
+    const auto mirror = sides == Sides::both;
     const auto numThreads = (uint64_t) std::clamp (std::thread::hardware_concurrency(), 1u, 8u);
     const auto count = ((uint64_t) last - first) / stride + 1;
     std::vector<Worst> worst (numThreads);
@@ -68,15 +72,16 @@ Worst sweep (uint32_t first, uint32_t last, uint32_t stride, Lanes lanes, Refere
     {
         threads.emplace_back ([&, t]
         {
-            for (auto i = count * t / numThreads; i < count * (t + 1) / numThreads; i += 2)
+            const uint64_t perCall = mirror ? 2 : 4;
+
+            for (auto i = count * t / numThreads; i < count * (t + 1) / numThreads; i += perCall)
             {
                 float in[4], out[4];
 
-                for (uint64_t j = 0; j < 2; ++j)
+                for (uint64_t j = 0; j < 4; ++j)
                 {
-                    const auto bits = (uint32_t) (first + std::min (i + j, count - 1) * stride);
-                    in[2 * j] = floatOf (bits);
-                    in[2 * j + 1] = -floatOf (bits);
+                    const auto bits = (uint32_t) (first + std::min (i + j / (4 / perCall), count - 1) * stride);
+                    in[j] = mirror && (j & 1) != 0 ? -floatOf (bits) : floatOf (bits);
                 }
 
                 lanes (in, out);

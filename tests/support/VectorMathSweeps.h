@@ -104,6 +104,69 @@ inline void checkFunction (const FunctionSweep& sweep, uint32_t stride)
     }
 }
 
+// The exponents of the compressor's gain, 1/ratio - 1 for the presets' ratios
+// 2, 2.5, 4, 8 and 100, over every stride-th base from 1 (the threshold) to
+// 2^40, beyond any level the runaway guard lets through.
+inline void checkPowerForCompressorExponents (uint32_t stride)
+{
+    for (const auto ratio : { 2.0f, 2.5f, 4.0f, 8.0f, 100.0f })
+    {
+        const auto exponent = 1.0f / ratio - 1.0f;
+        const auto worst = sweep (bitsOf (1.0f), bitsOf (0x1p40f), stride,
+                                  [exponent] (const float* in, float* out)
+                                  { VectorMath::pow4 (Float4::load (in), exponent).store (out); },
+                                  [exponent] (float base) { return std::pow (base, exponent); },
+                                  ulpDistance, Sides::positiveOnly);
+
+        std::printf ("pow4, exponent %.9g, bases 1 to 2^40: at most %.3f ulp (at %.9g)\n",
+                     (double) exponent, worst.error, (double) worst.input);
+        EXPECT_LE (worst.error, 1.0) << "base " << worst.input << ", exponent " << exponent;
+    }
+}
+
+// Any positive base with exponents from -8 to 8, results from 0 to +inf.
+inline void checkPowerOnRandomPairs (int numPairs)
+{
+    uint32_t state = 12345;
+    const auto next = [&state] { state = state * 1664525u + 1013904223u; return state; };
+    Worst worst;
+    float worstExponent = 0.0f;
+
+    for (int i = 0; i < numPairs; i += 4)
+    {
+        float bases[4], exponents[4], out[4];
+
+        for (int j = 0; j < 4; ++j)
+        {
+            bases[j] = floatOf (next() % 0x7f7fffffu + 1);
+            exponents[j] = (float) next() * 0x1p-28f - 8.0f;
+        }
+
+        VectorMath::pow4 (Float4::load (bases), Float4::load (exponents)).store (out);
+
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto expected = std::pow (bases[j], exponents[j]);
+            const auto before = worst.error;
+            worst.take (ulpDistance (out[j], expected), bases[j], out[j], expected);
+
+            if (worst.error != before)
+                worstExponent = exponents[j];
+        }
+    }
+
+    std::printf ("pow4, %d random pairs: at most %.3f ulp (at %.9g ^ %.9g)\n", numPairs, worst.error,
+                 (double) worst.input, (double) worstExponent);
+    EXPECT_LE (worst.error, 1.0) << worst.input << " ^ " << worstExponent;
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto special = VectorMath::pow4 (Float4 (nan, 2.0f, 1.0f, 3.0f), Float4 (0.5f, nan, -0.7f, 0.0f));
+    EXPECT_TRUE (std::isnan (special[0]));
+    EXPECT_TRUE (std::isnan (special[1]));
+    EXPECT_EQ (special[2], 1.0f);
+    EXPECT_EQ (special[3], 1.0f);
+}
+
 inline bool isNaN (Float4 v, int lane)   { return std::isnan (v[lane]); }
 
 // NaN in any lane comes out as NaN in that lane and leaves the others alone.
