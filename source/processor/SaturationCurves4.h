@@ -2,14 +2,23 @@
 
 #include "VectorMath.h"
 
+#include <utility>
+
 // The five saturation colours on four lanes at once: the same expressions as
 // MidSideEngine::warmCurve … destroyCurve, in the same order of operations,
 // with tanh4/exp4/sin4 in place of the library functions. Lanes may carry
 // different colours and drives; saturate4 evaluates only the colours present.
 //
-// Each curve stays within 1e-6 absolutely (relatively above magnitude 1, where
-// the unbounded Tape curve grows) of its scalar counterpart for every drive of
-// the DistGain range and every finite input; SaturationCurves4Test measures it.
+// Each curve stays within 2.1e-7 absolutely (relatively above magnitude 1,
+// where the unbounded Tape curve grows) of its scalar counterpart for every
+// drive step of the DistGain range and inputs from 1e-30 past the runaway
+// level; SaturationCurves4Test measures it and allows 5e-7. NaN gives NaN.
+//
+// Instructions per four-lane call (x86-64, GCC -O3, SSE2): Warm about 73,
+// Tube 116, Tape 251, Amp 257, Destroy 156.
+//
+// Use: make a ColourLanes from the four DistColor values when they change,
+// then call saturate4 (x, drive, lanes) per sample.
 namespace SaturationCurves4
 {
 inline namespace PLAUVIX_VECTOR_LANES
@@ -95,15 +104,23 @@ struct ColourLanes
     }
 };
 
+namespace detail
+{
+    // One blend per colour present, each curve called directly so it inlines.
+    template <int... colour>
+    Float4 blendColours (Float4 x, Float4 drive, const ColourLanes& lanes, std::integer_sequence<int, colour...>) noexcept
+    {
+        Float4 result (0.0f);
+        ((result = ((lanes.present >> colour) & 1) != 0
+                     ? VectorMath::select (lanes.masks[colour], curves[colour] (x, drive), result)
+                     : result), ...);
+        return result;
+    }
+}
+
 inline Float4 saturate4 (Float4 x, Float4 drive, const ColourLanes& lanes) noexcept
 {
-    Float4 result (0.0f);
-
-    for (int c = 0; c < numColours; ++c)
-        if ((lanes.present >> c) & 1)
-            result = VectorMath::select (lanes.masks[c], curves[c] (x, drive), result);
-
-    return result;
+    return detail::blendColours (x, drive, lanes, std::make_integer_sequence<int, numColours>());
 }
 
 inline Float4 saturate4 (Float4 x, Float4 distColor, Float4 drive) noexcept
