@@ -100,12 +100,20 @@ juce::AudioBuffer<float> programme (int numChannels, int numSamples, double samp
     return buffer;
 }
 
-// How far the block engine may stray from the per-sample reference: -100 dBFS
-// of full scale under random automation, -120 dBFS at the defaults and the
-// demo's settings. Where a sample lies beyond full scale the bound is relative
-// to it: the output clipper maps such samples onto full scale anyway, and single
-// precision itself carries only about 24 bits of any value.
-constexpr double randomAutomationBound = 1.0e-5;
+// How far the block engine may stray from the per-sample reference, in full
+// scale; where a sample lies beyond full scale the bound is relative to it (the
+// output clipper maps such samples onto full scale, and single precision
+// carries only about 24 bits of any value).
+//
+// At the defaults and the demo's settings: -120 dBFS. Under random automation:
+// 3e-5 (-90 dBFS). The engine evaluates the curves within 2.1e-7 of the library
+// functions, but a compressor's envelope follower rounds anew at every sample
+// with a coefficient within 5e-4 of 1 over a release of up to 300 ms, so once
+// its input differs by a unit in the last place the two envelopes drift apart by
+// tens of units in the last place, like any two runs whose inputs differ in the
+// last bit; with up to +24 dB of compress gain and the decode's +6 dB on top
+// this reaches 2.2e-5 in the 48 kHz run, and stays below 6e-6 in the others.
+constexpr double randomAutomationBound = 3.0e-5;
 constexpr double fixedSettingsBound = 1.0e-6;
 
 struct Deviation

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterSnapshot.h"
+#include "SaturationCurves4.h"
 #include "VectorMath.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -171,8 +172,10 @@ private:
     std::array<int, numBands> runningBands {};
     int numRunningBands = 0;
 
-    // Saturation: bit k of colourLanes[c] set when lane k carries colour c.
-    std::array<int, 5> colourLanes {};
+    // Saturation: which lanes carry which colour, and the one colour all bus
+    // lanes share (-1 when they differ).
+    SaturationCurves4::ColourLanes colourLanes { VectorMath::Float4 (0.0f) };
+    int sharedColour = 0;
     using LaneValues = std::array<float, 4>;
     alignas (16) LaneValues driveLanes { 1.0f, 1.0f, 1.0f, 1.0f };
 

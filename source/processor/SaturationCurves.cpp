@@ -60,31 +60,46 @@ float MidSideEngine::saturate (float x, float distColor, float drive) noexcept
 
 void MidSideEngine::refreshSaturation() noexcept
 {
-    colourLanes.fill (0);
+    alignas (16) float distColor[4];
 
     for (int lane = 0; lane < numBuses; ++lane)
     {
         auto& bus = buses[(size_t) lane];
-        bus.colour = colourIndex (snapshot.get (bus.strip.distColor));
-        colourLanes[(size_t) bus.colour] |= 1 << lane;
+        distColor[lane] = snapshot.get (bus.strip.distColor);
+        bus.colour = colourIndex (distColor[lane]);
         driveLanes[(size_t) lane] = bus.drive.get (snapshot.get (bus.strip.distGain));
     }
+
+    // The idle lane follows the first, so that it adds no colour of its own.
+    distColor[3] = distColor[0];
+    colourLanes = SaturationCurves4::ColourLanes (VectorMath::Float4::load (distColor));
+    sharedColour = buses[0].colour == buses[1].colour && buses[0].colour == buses[2].colour ? buses[0].colour : -1;
 }
 
 void MidSideEngine::runSaturation (int numSamples) noexcept
 {
-    using Curve = float (*) (float, float) noexcept;
-    static constexpr Curve curves[] { warmCurve, tubeCurve, tapeCurve, ampCurve, destroyCurve };
+    // The curves on all three buses at once, with the vectorised tanh, exp and
+    // sin; when the buses share a colour its curve is called directly.
+    const auto drive = VectorMath::Float4::load (driveLanes.data());
 
-    for (int lane = 0; lane < numBuses; ++lane)
+    const auto shape = [&] (auto&& curve)
     {
-        const auto curve = curves[buses[(size_t) lane].colour];
-        const auto drive = driveLanes[(size_t) lane];
-
         for (int i = 0; i < numSamples; ++i)
         {
-            auto& x = busSamples[(size_t) i][(size_t) lane];
-            x = curve (x, drive);
+            auto* frame = busSamples[(size_t) i].data();
+            curve (VectorMath::Float4::load (frame), drive).store (frame);
         }
+    };
+
+    namespace Curves = SaturationCurves4;
+
+    switch (sharedColour)
+    {
+        case 0:  shape ([] (auto x, auto d) { return Curves::warm (x, d); }); break;
+        case 1:  shape ([] (auto x, auto d) { return Curves::tube (x, d); }); break;
+        case 2:  shape ([] (auto x, auto d) { return Curves::tape (x, d); }); break;
+        case 3:  shape ([] (auto x, auto d) { return Curves::amp (x, d); }); break;
+        case 4:  shape ([] (auto x, auto d) { return Curves::destroy (x, d); }); break;
+        default: shape ([this] (auto x, auto d) { return Curves::saturate4 (x, d, colourLanes); }); break;
     }
 }

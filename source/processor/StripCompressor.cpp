@@ -4,15 +4,6 @@ namespace
 {
 using VectorMath::Float4;
 
-// base^exponent for each of the three bus lanes.
-Float4 lanePower (Float4 base, Float4 exponent) noexcept
-{
-    alignas (16) float b[4], e[4];
-    base.store (b);
-    exponent.store (e);
-    return { std::pow (b[0], e[0]), std::pow (b[1], e[1]), std::pow (b[2], e[2]), 1.0f };
-}
-
 // Soft, Smooth, Punch, Hard, Limit: threshold (dB), ratio, attack and release (ms).
 constexpr std::array<MidSideEngine::CompressorPreset, 5> presets { {
     { 0.0f, 2.0f, 20.0f, 250.0f },
@@ -108,7 +99,7 @@ int MidSideEngine::compressFrames (int start, int numSamples) noexcept
         const auto below = env < threshold;
 
         if ((VectorMath::laneBits (below) & 7) != 7)
-            output = VectorMath::select (below, Float4 (1.0f), lanePower (env * thresholdInverse, exponent)) * input;
+            output = VectorMath::select (below, Float4 (1.0f), VectorMath::pow4 (env * thresholdInverse, exponent)) * input;
 
         const auto beyond = VectorMath::abs (output) <= runaway;
 
