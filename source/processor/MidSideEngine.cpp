@@ -105,6 +105,7 @@ void MidSideEngine::resetState() noexcept
     for (auto& band : bands)
         band = LaneBiquad {};
 
+    numRunningBands = 0;
     envelope = 0.0f;
     std::fill (delayRing.begin(), delayRing.end(), 0.0f);
 }
@@ -212,6 +213,15 @@ void MidSideEngine::runSubBlock (const float* mid, const float* side, float* con
 }
 
 //==============================================================================
+namespace
+{
+// Whether any of count entries from first differs, bit for bit (NaN included).
+bool differs (const std::array<float, numParameters>& a, const std::array<float, numParameters>& b, int first, int count) noexcept
+{
+    return std::memcmp (a.data() + first, b.data() + first, sizeof (float) * (size_t) count) != 0;
+}
+} // namespace
+
 void MidSideEngine::refreshIfChanged() noexcept
 {
     const auto changes = snapshot.getChangeCount();
@@ -219,29 +229,62 @@ void MidSideEngine::refreshIfChanged() noexcept
     if (settingsValid && changes == seenChanges)
         return;
 
+    // One consistent reading of every value, compared with the values the
+    // settings were made from, so that only what changed is derived again.
+    ParameterValues values;
+
+    for (int i = 0; i < numParameters; ++i)
+        values[(size_t) i] = snapshot.get (i);
+
+    refreshMixing (values);
+    bool equaliserChanged = false, coloursChanged = false;
+
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        const auto& strip = buses[(size_t) lane].strip;
+
+        // A strip's band entries (Freq1 to Shelf4) and its saturation and
+        // compressor entries (DistColor to CompressGain) lie together.
+        if (! settingsValid || differs (values, appliedValues, strip.freq[0], strip.shelf4 - strip.freq[0] + 1))
+        {
+            refreshEqualiser (lane, values);
+            equaliserChanged = true;
+        }
+
+        if (! settingsValid || differs (values, appliedValues, strip.distColor, strip.compressGain - strip.distColor + 1))
+        {
+            refreshSaturation (lane, values);
+            refreshCompressor (lane, values);
+            coloursChanged = true;
+        }
+    }
+
+    if (equaliserChanged)
+        refreshRunningBands();
+
+    if (coloursChanged)
+        refreshColours();
+
+    appliedValues = values;
     seenChanges = changes;
     settingsValid = true;
-    refreshMixing();
-    refreshEqualiser();
-    refreshSaturation();
-    refreshCompressors();
 }
 
-void MidSideEngine::refreshMixing() noexcept
+void MidSideEngine::refreshMixing (const ParameterValues& values) noexcept
 {
     using namespace ParameterIndex;
     const std::array<const StripIndices*, 3> strips { &StripIndex::left, &StripIndex::mid, &StripIndex::right };
+    const auto get = [&values] (int index) { return values[(size_t) index]; };
 
     for (size_t k = 0; k < 3; ++k)
     {
         const auto& strip = *strips[k];
         // Negating before or after the level factor gives the same bits, and a
         // muted strip is a zero whatever its level.
-        const auto level = mixing.volGains[k].get (snapshot.get (strip.vol));
-        mixing.stripFactor[k] = isOn (snapshot.get (strip.mute)) ? 0.0f
-                                                                : (isOn (snapshot.get (strip.phase)) ? -level : level);
+        const auto level = mixing.volGains[k].get (get (strip.vol));
+        mixing.stripFactor[k] = isOn (get (strip.mute)) ? 0.0f : (isOn (get (strip.phase)) ? -level : level);
 
-        const auto pan = snapshot.get (strip.pan);
+        const auto pan = get (strip.pan);
         const auto v = std::abs (pan) / 100.0f;
         const auto toLeftSide = pan < 0.0f;
 
@@ -263,8 +306,8 @@ void MidSideEngine::refreshMixing() noexcept
         }
     }
 
-    mixing.flips = (isOn (snapshot.get (leftFlip)) ? 1 : 0) | (isOn (snapshot.get (rightFlip)) ? 2 : 0);
-    mixing.widthFactor = snapshot.get (width) / 100.0f;
+    mixing.flips = (isOn (get (leftFlip)) ? 1 : 0) | (isOn (get (rightFlip)) ? 2 : 0);
+    mixing.widthFactor = get (width) / 100.0f;
 }
 
 //==============================================================================

@@ -99,12 +99,33 @@ private:
         bool valid = false;
     };
 
+    using LaneValues = std::array<float, 4>;
+    using ParameterValues = std::array<float, numParameters>;
+
     // One band of all buses: a transposed direct form II biquad per lane. A lane
     // whose band is off runs the identity (its own state parked elsewhere).
     struct LaneBiquad
     {
-        Float4 b0 { 1.0f }, b1 { 0.0f }, b2 { 0.0f }, a1 { 0.0f }, a2 { 0.0f };
-        Float4 s1 { 0.0f }, s2 { 0.0f };
+        alignas (16) LaneValues b0 { 1.0f, 1.0f, 1.0f, 1.0f };
+        alignas (16) LaneValues b1 {}, b2 {}, a1 {}, a2 {}, s1 {}, s2 {};
+    };
+
+    // A LaneBiquad's values in registers while it runs.
+    struct Biquad4
+    {
+        Float4 b0, b1, b2, a1, a2, s1, s2;
+
+        static Biquad4 from (const LaneBiquad& f) noexcept
+        {
+            return { Float4::load (f.b0.data()), Float4::load (f.b1.data()), Float4::load (f.b2.data()),
+                     Float4::load (f.a1.data()), Float4::load (f.a2.data()), Float4::load (f.s1.data()), Float4::load (f.s2.data()) };
+        }
+
+        void keepState (LaneBiquad& f) const noexcept
+        {
+            s1.store (f.s1.data());
+            s2.store (f.s2.data());
+        }
     };
 
     // What one bus takes from its strip beyond the equaliser.
@@ -118,6 +139,7 @@ private:
         std::array<std::array<float, 2>, numFilterSlots> parkedState {};
         std::array<int, numBands> liveSlot { noSlot, noSlot, noSlot, noSlot };
         CachedGain drive, compressGain;
+        float distColor = 0.0f;
         int colour = 0;
         int preset = -1;
     };
@@ -133,11 +155,12 @@ private:
     };
 
     void refreshIfChanged() noexcept;
-    void refreshMixing() noexcept;
-    void refreshEqualiser() noexcept;
-    void refreshSaturation() noexcept;
-    void refreshCompressors() noexcept;
-    void refreshCoefficients (BusSettings& bus) noexcept;
+    void refreshMixing (const ParameterValues& values) noexcept;
+    void refreshEqualiser (int lane, const ParameterValues& values) noexcept;
+    void refreshRunningBands() noexcept;
+    void refreshSaturation (int lane, const ParameterValues& values) noexcept;
+    void refreshColours() noexcept;
+    void refreshCompressor (int lane, const ParameterValues& values) noexcept;
     void setCompressorLane (int lane, int presetIndex) noexcept;
     void resetState() noexcept;
 
@@ -162,6 +185,7 @@ private:
     ParameterSnapshot snapshot;
     ParameterSnapshot::ChangeCount seenChanges = 0;
     bool settingsValid = false;
+    ParameterValues appliedValues {};   // the values the derived settings were made from
 
     Mixing mixing;
     std::array<BusSettings, numBuses> buses { { BusSettings { StripIndex::mid }, BusSettings { StripIndex::left },
@@ -176,7 +200,6 @@ private:
     // lanes share (-1 when they differ).
     SaturationCurves4::ColourLanes colourLanes { VectorMath::Float4 (0.0f) };
     int sharedColour = 0;
-    using LaneValues = std::array<float, 4>;
     alignas (16) LaneValues driveLanes { 1.0f, 1.0f, 1.0f, 1.0f };
 
     // Compressors: a peak envelope follower and gain computer per lane, with the

@@ -28,6 +28,11 @@ public:
         changes.fetch_add (1, std::memory_order_release);
     }
 
+    // For a writer that stores many entries at once: stores without moving the
+    // change count, after which the writer calls countChange() once.
+    void setUncounted (int index, float value) noexcept   { entries[(size_t) index].store (value, std::memory_order_relaxed); }
+    void countChange() noexcept                            { changes.fetch_add (1, std::memory_order_release); }
+
     ChangeCount getChangeCount() const noexcept   { return changes.load (std::memory_order_acquire); }
 
 private:

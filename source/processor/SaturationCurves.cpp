@@ -58,21 +58,19 @@ float MidSideEngine::saturate (float x, float distColor, float drive) noexcept
     }
 }
 
-void MidSideEngine::refreshSaturation() noexcept
+void MidSideEngine::refreshSaturation (int lane, const ParameterValues& values) noexcept
 {
-    alignas (16) float distColor[4];
+    auto& bus = buses[(size_t) lane];
+    bus.distColor = values[(size_t) bus.strip.distColor];
+    bus.colour = colourIndex (bus.distColor);
+    driveLanes[(size_t) lane] = bus.drive.get (values[(size_t) bus.strip.distGain]);
+}
 
-    for (int lane = 0; lane < numBuses; ++lane)
-    {
-        auto& bus = buses[(size_t) lane];
-        distColor[lane] = snapshot.get (bus.strip.distColor);
-        bus.colour = colourIndex (distColor[lane]);
-        driveLanes[(size_t) lane] = bus.drive.get (snapshot.get (bus.strip.distGain));
-    }
-
+void MidSideEngine::refreshColours() noexcept
+{
     // The idle lane follows the first, so that it adds no colour of its own.
-    distColor[3] = distColor[0];
-    colourLanes = SaturationCurves4::ColourLanes (VectorMath::Float4::load (distColor));
+    colourLanes = SaturationCurves4::ColourLanes (VectorMath::Float4 (buses[0].distColor, buses[1].distColor,
+                                                                      buses[2].distColor, buses[0].distColor));
     sharedColour = buses[0].colour == buses[1].colour && buses[0].colour == buses[2].colour ? buses[0].colour : -1;
 }
 

@@ -53,22 +53,19 @@ void MidSideEngine::setCompressorLane (int lane, int presetIndex) noexcept
     releaseLanes[l] = smoothing (preset.release);
 }
 
-void MidSideEngine::refreshCompressors() noexcept
+void MidSideEngine::refreshCompressor (int lane, const ParameterValues& values) noexcept
 {
-    for (int lane = 0; lane < numBuses; ++lane)
+    auto& bus = buses[(size_t) lane];
+    const auto presetIndex = compressorPresetIndex (values[(size_t) bus.strip.compressType]);
+
+    // The envelope carries on through a change of preset.
+    if (presetIndex != bus.preset)
     {
-        auto& bus = buses[(size_t) lane];
-        const auto presetIndex = compressorPresetIndex (snapshot.get (bus.strip.compressType));
-
-        // The envelope carries on through a change of preset.
-        if (presetIndex != bus.preset)
-        {
-            setCompressorLane (lane, presetIndex);
-            bus.preset = presetIndex;
-        }
-
-        compressGainLanes[(size_t) lane] = bus.compressGain.get (snapshot.get (bus.strip.compressGain));
+        setCompressorLane (lane, presetIndex);
+        bus.preset = presetIndex;
     }
+
+    compressGainLanes[(size_t) lane] = bus.compressGain.get (values[(size_t) bus.strip.compressGain]);
 }
 
 template <bool guarded>

@@ -10,14 +10,6 @@ using VectorMath::Float4;
 bool bandIsOn (float frequency) noexcept     { return frequency > MidSideEngine::bandOnAbove; }
 bool isOnSwitch (float switchValue) noexcept  { return switchValue > MidSideEngine::switchOnAbove; }
 
-void setLane (Float4& lanes, int lane, float value) noexcept
-{
-    alignas (16) float values[4];
-    lanes.store (values);
-    values[lane] = value;
-    lanes = Float4::load (values);
-}
-
 // Lanes whose value is beyond the runaway level or not a number, among the three bus lanes.
 int runawayLanes (Float4 x) noexcept
 {
@@ -32,87 +24,102 @@ float MidSideEngine::clampedFrequency (float frequency) const noexcept
     return juce::jmin (f, frequencyLimit);
 }
 
-void MidSideEngine::refreshCoefficients (BusSettings& bus) noexcept
+void MidSideEngine::refreshEqualiser (int lane, const ParameterValues& values) noexcept
 {
-    const auto rate = (double) sampleRate;
+    auto& bus = buses[(size_t) lane];
     const auto& strip = bus.strip;
-
-    // Writes new values into the coefficient object, without allocating, and
-    // only when one of the raw inputs has changed.
-    const auto refresh = [] (EqCoefficients& eq, std::array<float, 3> inputs, auto&& makeCoefficients)
-    {
-        if (eq.valid && std::memcmp (inputs.data(), eq.madeFrom.data(), sizeof (inputs)) == 0)
-            return;
-
-        eq.values = makeCoefficients();
-        eq.madeFrom = inputs;
-        eq.valid = true;
-    };
+    const auto get = [&values] (int index) { return values[(size_t) index]; };
+    const auto rate = (double) sampleRate;
 
     std::array<float, 4> f, q, g;
 
     for (size_t band = 0; band < 4; ++band)
     {
-        f[band] = snapshot.get (strip.freq[band]);
-        q[band] = snapshot.get (strip.q[band]);
-        g[band] = snapshot.get (strip.gain[band]);
+        f[band] = get (strip.freq[band]);
+        q[band] = get (strip.q[band]);
+        g[band] = get (strip.gain[band]);
     }
 
-    const auto factor = [] (float decibels) { return juce::Decibels::decibelsToGain (decibels); };
-    auto& c = bus.coefficients;
+    const std::array<int, numBands> wanted {
+        bandIsOn (f[0]) ? (isOnSwitch (get (strip.shelf1)) ? lowShelf1 : highPass1) : noSlot,
+        bandIsOn (f[1]) ? peak2 : noSlot,
+        bandIsOn (f[2]) ? peak3 : noSlot,
+        bandIsOn (f[3]) ? (isOnSwitch (get (strip.shelf4)) ? highShelf4 : lowPass4) : noSlot,
+    };
 
-    refresh (c[highPass1], { f[0], q[0], 0.0f }, [&] { return Coefficients::makeHighPass (rate, clampedFrequency (f[0]), q[0]); });
-    refresh (c[lowShelf1], { f[0], q[0], g[0] }, [&] { return Coefficients::makeLowShelf (rate, clampedFrequency (f[0]), q[0], factor (g[0])); });
-    refresh (c[peak2], { f[1], q[1], g[1] }, [&] { return Coefficients::makePeakFilter (rate, clampedFrequency (f[1]), q[1], factor (g[1])); });
-    refresh (c[peak3], { f[2], q[2], g[2] }, [&] { return Coefficients::makePeakFilter (rate, clampedFrequency (f[2]), q[2], factor (g[2])); });
-    refresh (c[lowPass4], { f[3], q[3], 0.0f }, [&] { return Coefficients::makeLowPass (rate, clampedFrequency (f[3]), q[3]); });
-    refresh (c[highShelf4], { f[3], q[3], g[3] }, [&] { return Coefficients::makeHighShelf (rate, clampedFrequency (f[3]), q[3], factor (g[3])); });
+    // Coefficients are made for the filters that run, and only when one of
+    // their raw inputs has changed; each set is written into the coefficient
+    // object it already has, without allocating.
+    const auto factor = [] (float decibels) { return juce::Decibels::decibelsToGain (decibels); };
+
+    const auto makeFor = [&] (int slot) -> std::array<float, 6>
+    {
+        switch (slot)
+        {
+            case highPass1:  return Coefficients::makeHighPass (rate, clampedFrequency (f[0]), q[0]);
+            case lowShelf1:  return Coefficients::makeLowShelf (rate, clampedFrequency (f[0]), q[0], factor (g[0]));
+            case peak2:      return Coefficients::makePeakFilter (rate, clampedFrequency (f[1]), q[1], factor (g[1]));
+            case peak3:      return Coefficients::makePeakFilter (rate, clampedFrequency (f[2]), q[2], factor (g[2]));
+            case lowPass4:   return Coefficients::makeLowPass (rate, clampedFrequency (f[3]), q[3]);
+            default:         return Coefficients::makeHighShelf (rate, clampedFrequency (f[3]), q[3], factor (g[3]));
+        }
+    };
+
+    const auto inputsOf = [&] (int slot) -> std::array<float, 3>
+    {
+        const auto band = (size_t) (slot == highPass1 || slot == lowShelf1 ? 0 : (slot == peak2 ? 1 : (slot == peak3 ? 2 : 3)));
+        const auto usesGain = slot != highPass1 && slot != lowPass4;
+        return { f[band], q[band], usesGain ? g[band] : 0.0f };
+    };
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        auto& band = bands[b];
+        auto& live = bus.liveSlot[b];
+        const auto l = (size_t) lane;
+
+        // A filter that stops running keeps its state for when it runs again;
+        // the lane takes over the state of the filter that starts.
+        if (wanted[b] != live)
+        {
+            if (live != noSlot)
+                bus.parkedState[(size_t) live] = { band.s1[l], band.s2[l] };
+
+            const auto state = wanted[b] != noSlot ? bus.parkedState[(size_t) wanted[b]] : std::array<float, 2> {};
+            band.s1[l] = state[0];
+            band.s2[l] = state[1];
+            live = wanted[b];
+        }
+
+        if (live == noSlot)
+        {
+            // A lane without a running filter passes its input unchanged.
+            band.b0[l] = 1.0f;
+            band.b1[l] = band.b2[l] = band.a1[l] = band.a2[l] = 0.0f;
+            continue;
+        }
+
+        auto& eq = bus.coefficients[(size_t) live];
+        const auto inputs = inputsOf (live);
+
+        if (! eq.valid || std::memcmp (inputs.data(), eq.madeFrom.data(), sizeof (inputs)) != 0)
+        {
+            eq.values = makeFor (live);
+            eq.madeFrom = inputs;
+            eq.valid = true;
+        }
+
+        const auto* raw = eq.values.getRawCoefficients();
+        band.b0[l] = raw[0];
+        band.b1[l] = raw[1];
+        band.b2[l] = raw[2];
+        band.a1[l] = raw[3];
+        band.a2[l] = raw[4];
+    }
 }
 
-void MidSideEngine::refreshEqualiser() noexcept
+void MidSideEngine::refreshRunningBands() noexcept
 {
-    for (int lane = 0; lane < numBuses; ++lane)
-    {
-        auto& bus = buses[(size_t) lane];
-        const auto& strip = bus.strip;
-        refreshCoefficients (bus);
-
-        const auto on = [&] (int band) { return bandIsOn (snapshot.get (strip.freq[(size_t) band])); };
-        const std::array<int, numBands> wanted {
-            on (0) ? (isOnSwitch (snapshot.get (strip.shelf1)) ? lowShelf1 : highPass1) : noSlot,
-            on (1) ? peak2 : noSlot,
-            on (2) ? peak3 : noSlot,
-            on (3) ? (isOnSwitch (snapshot.get (strip.shelf4)) ? highShelf4 : lowPass4) : noSlot,
-        };
-
-        for (size_t b = 0; b < (size_t) numBands; ++b)
-        {
-            auto& band = bands[b];
-            auto& live = bus.liveSlot[b];
-
-            // A filter that stops running keeps its state for when it runs again;
-            // the lane takes over the state of the filter that starts.
-            if (wanted[b] != live)
-            {
-                if (live != noSlot)
-                    bus.parkedState[(size_t) live] = { band.s1[lane], band.s2[lane] };
-
-                const auto state = wanted[b] != noSlot ? bus.parkedState[(size_t) wanted[b]] : std::array<float, 2> {};
-                setLane (band.s1, lane, state[0]);
-                setLane (band.s2, lane, state[1]);
-                live = wanted[b];
-            }
-
-            // A lane without a running filter passes its input unchanged.
-            const auto* raw = live != noSlot ? bus.coefficients[(size_t) live].values.getRawCoefficients() : nullptr;
-            setLane (band.b0, lane, raw != nullptr ? raw[0] : 1.0f);
-            setLane (band.b1, lane, raw != nullptr ? raw[1] : 0.0f);
-            setLane (band.b2, lane, raw != nullptr ? raw[2] : 0.0f);
-            setLane (band.a1, lane, raw != nullptr ? raw[3] : 0.0f);
-            setLane (band.a2, lane, raw != nullptr ? raw[4] : 0.0f);
-        }
-    }
-
     numRunningBands = 0;
 
     for (int b = 0; b < numBands; ++b)
@@ -138,10 +145,7 @@ void MidSideEngine::runawayFilters (int laneMask) noexcept
             continue;
 
         for (auto& band : bands)
-        {
-            setLane (band.s1, lane, 0.0f);
-            setLane (band.s2, lane, 0.0f);
-        }
+            band.s1[(size_t) lane] = band.s2[(size_t) lane] = 0.0f;
 
         for (auto& parked : buses[(size_t) lane].parkedState)
             parked = { 0.0f, 0.0f };
@@ -154,10 +158,10 @@ void MidSideEngine::runBiquads (int numSamples) noexcept
     // Transposed direct form II in the framework filter's order of operations,
     // one sample and every running band at a time, with the runaway guard after
     // the last band of every sample.
-    std::array<LaneBiquad, (size_t) juce::jmax (1, numStages)> stage;
+    std::array<Biquad4, (size_t) juce::jmax (1, numStages)> stage;
 
     for (int s = 0; s < numStages; ++s)
-        stage[(size_t) s] = bands[(size_t) runningBands[(size_t) s]];
+        stage[(size_t) s] = Biquad4::from (bands[(size_t) runningBands[(size_t) s]]);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -175,12 +179,12 @@ void MidSideEngine::runBiquads (int numSamples) noexcept
         if (const auto runaway = runawayLanes (x); runaway != 0)
         {
             for (int s = 0; s < numStages; ++s)
-                bands[(size_t) runningBands[(size_t) s]] = stage[(size_t) s];
+                stage[(size_t) s].keepState (bands[(size_t) runningBands[(size_t) s]]);
 
             runawayFilters (runaway);
 
             for (int s = 0; s < numStages; ++s)
-                stage[(size_t) s] = bands[(size_t) runningBands[(size_t) s]];
+                stage[(size_t) s] = Biquad4::from (bands[(size_t) runningBands[(size_t) s]]);
 
             const Float4 keep ((runaway & 1) ? 0.0f : 1.0f, (runaway & 2) ? 0.0f : 1.0f, (runaway & 4) ? 0.0f : 1.0f, 1.0f);
             x = VectorMath::select (keep > Float4 (0.5f), x, Float4 (0.0f));
@@ -190,14 +194,14 @@ void MidSideEngine::runBiquads (int numSamples) noexcept
     }
 
     for (int s = 0; s < numStages; ++s)
-        bands[(size_t) runningBands[(size_t) s]] = stage[(size_t) s];
+        stage[(size_t) s].keepState (bands[(size_t) runningBands[(size_t) s]]);
 }
 
 int MidSideEngine::runBandOverSubBlock (LaneBiquad& band, int numSamples, bool last) noexcept
 {
     // The same arithmetic band by band over the whole sub-block, which keeps a
     // band's coefficients and state in registers.
-    auto f = band;
+    auto f = Biquad4::from (band);
     Float4 unusable (0.0f);
 
     for (int i = 0; i < numSamples; ++i)
@@ -212,8 +216,7 @@ int MidSideEngine::runBandOverSubBlock (LaneBiquad& band, int numSamples, bool l
             unusable = unusable | VectorMath::andNot (VectorMath::abs (out) <= Float4 (runawayLevel), Float4 (0.0f) <= Float4 (0.0f));
     }
 
-    band.s1 = f.s1;
-    band.s2 = f.s2;
+    f.keepState (band);
     return VectorMath::laneBits (unusable) & 7;
 }
 
@@ -235,7 +238,7 @@ void MidSideEngine::runEqualiser (int numSamples) noexcept
 
     // A bus whose filters run away is rare: the sub-block runs band by band and,
     // only if one appears, again from its start with the guard at every sample.
-    std::array<std::array<Float4, 2>, numBands> startStates;
+    std::array<std::array<LaneValues, 2>, numBands> startStates;
 
     for (int b = 0; b < numBands; ++b)
         startStates[(size_t) b] = { bands[(size_t) b].s1, bands[(size_t) b].s2 };
