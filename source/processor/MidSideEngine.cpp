@@ -215,11 +215,39 @@ void MidSideEngine::runSubBlock (const float* mid, const float* side, float* con
 //==============================================================================
 namespace
 {
+using ParameterValues = std::array<float, numParameters>;
+
 // Whether any of count entries from first differs, bit for bit (NaN included).
-bool differs (const std::array<float, numParameters>& a, const std::array<float, numParameters>& b, int first, int count) noexcept
+// With the count known at compile time the comparison is a few vector compares.
+template <int first, int count>
+bool differs (const ParameterValues& a, const ParameterValues& b) noexcept
 {
+    static_assert (first >= 0 && first + count <= numParameters);
     return std::memcmp (a.data() + first, b.data() + first, sizeof (float) * (size_t) count) != 0;
 }
+
+// A strip's entries in host order: Flip (none for mid), Phase, Mute, Vol, Pan and
+// the band selector; the band entries Freq1 to Shelf4; then DistColor to
+// CompressGain.
+template <const StripIndices& strip>
+struct StripEntries
+{
+    static constexpr int firstMixing = strip.flip >= 0 ? strip.flip : strip.phase;
+    static constexpr int numMixing = strip.filter - firstMixing;
+    static constexpr int firstBand = strip.freq[0], numBand = strip.shelf4 - strip.freq[0] + 1;
+    static constexpr int firstShape = strip.distColor, numShape = strip.compressGain - strip.distColor + 1;
+
+    static_assert (strip.phase == firstMixing + (strip.flip >= 0 ? 1 : 0) && strip.pan == strip.phase + 3 && strip.filter == strip.pan + 1);
+    static_assert (firstBand == strip.filter + 1 && strip.shelf4 == strip.gain[3] + 1 && firstShape == strip.shelf4 + 1);
+
+    static bool mixingDiffers (const ParameterValues& a, const ParameterValues& b) noexcept   { return differs<firstMixing, numMixing> (a, b); }
+    static bool bandsDiffer (const ParameterValues& a, const ParameterValues& b) noexcept     { return differs<firstBand, numBand> (a, b); }
+    static bool shapeDiffers (const ParameterValues& a, const ParameterValues& b) noexcept    { return differs<firstShape, numShape> (a, b); }
+};
+
+using MidEntries = StripEntries<StripIndex::mid>;
+using LeftEntries = StripEntries<StripIndex::left>;
+using RightEntries = StripEntries<StripIndex::right>;
 } // namespace
 
 void MidSideEngine::refreshIfChanged() noexcept
@@ -236,33 +264,37 @@ void MidSideEngine::refreshIfChanged() noexcept
     for (int i = 0; i < numParameters; ++i)
         values[(size_t) i] = snapshot.get (i);
 
-    refreshMixing (values);
-    bool equaliserChanged = false, coloursChanged = false;
+    const auto& applied = appliedValues;
+    const auto valid = settingsValid;
+
+    if (! valid || MidEntries::mixingDiffers (values, applied) || LeftEntries::mixingDiffers (values, applied)
+        || RightEntries::mixingDiffers (values, applied) || differs<ParameterIndex::width, 1> (values, applied))
+        refreshMixing (values);
+
+    // In lane order: centre (the mid strip's settings), left, right.
+    const std::array<bool, numBuses> bandsChanged { ! valid || MidEntries::bandsDiffer (values, applied),
+                                                    ! valid || LeftEntries::bandsDiffer (values, applied),
+                                                    ! valid || RightEntries::bandsDiffer (values, applied) };
+    const std::array<bool, numBuses> shapeChanged { ! valid || MidEntries::shapeDiffers (values, applied),
+                                                    ! valid || LeftEntries::shapeDiffers (values, applied),
+                                                    ! valid || RightEntries::shapeDiffers (values, applied) };
 
     for (int lane = 0; lane < numBuses; ++lane)
     {
-        const auto& strip = buses[(size_t) lane].strip;
-
-        // A strip's band entries (Freq1 to Shelf4) and its saturation and
-        // compressor entries (DistColor to CompressGain) lie together.
-        if (! settingsValid || differs (values, appliedValues, strip.freq[0], strip.shelf4 - strip.freq[0] + 1))
-        {
+        if (bandsChanged[(size_t) lane])
             refreshEqualiser (lane, values);
-            equaliserChanged = true;
-        }
 
-        if (! settingsValid || differs (values, appliedValues, strip.distColor, strip.compressGain - strip.distColor + 1))
+        if (shapeChanged[(size_t) lane])
         {
             refreshSaturation (lane, values);
             refreshCompressor (lane, values);
-            coloursChanged = true;
         }
     }
 
-    if (equaliserChanged)
+    if (bandsChanged[0] || bandsChanged[1] || bandsChanged[2])
         refreshRunningBands();
 
-    if (coloursChanged)
+    if (shapeChanged[0] || shapeChanged[1] || shapeChanged[2])
         refreshColours();
 
     appliedValues = values;
