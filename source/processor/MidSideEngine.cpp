@@ -383,10 +383,11 @@ void loadFrames (const BusFrame* frames, Float4& centre, Float4& left, Float4& r
 
 void MidSideEngine::mixStrips (const float* mid, const float* side, int numSamples) noexcept
 {
-    const auto [fL, fM, fR] = mixing.stripFactor;
-    const auto [lL, lM, lR] = mixing.toLeft;
-    const auto [rL, rM, rR] = mixing.toRight;
-    const auto [cL, cM, cR] = mixing.toCentre;
+    // Plain copies (not structured bindings, which C++17 lambdas cannot capture).
+    const auto fL = mixing.stripFactor[0], fM = mixing.stripFactor[1], fR = mixing.stripFactor[2];
+    const auto lL = mixing.toLeft[0], lM = mixing.toLeft[1], lR = mixing.toLeft[2];
+    const auto rL = mixing.toRight[0], rM = mixing.toRight[1], rR = mixing.toRight[2];
+    const auto cL = mixing.toCentre[0], cM = mixing.toCentre[1], cR = mixing.toCentre[2];
     const auto flips = mixing.flips;
 
     // The same expressions on one frame (float) or four (Float4).
