@@ -1,5 +1,7 @@
 #include "BenchmarkSupport.h"
 
+#include "processor/SaturationCurves4.h"
+
 // The floor under the heavy setting: per stereo frame only the work no
 // implementation of the plug-in can avoid (twelve running biquads, three Tape
 // curves, three compressors, the width delay and four clipper calls), with
@@ -231,8 +233,50 @@ void Kernel_Part_Clippers (benchmark::State& state)
             benchmark::DoNotOptimize (KernelChain::clip (v));
     });
 }
+// The five colours on the three buses' recorded inputs at the heavy drive:
+// three scalar calls per frame against one four-lane call.
+using ScalarCurve = float (*) (float, float) noexcept;
+const ScalarCurve scalarCurves[] { MidSideEngine::warmCurve, MidSideEngine::tubeCurve, MidSideEngine::tapeCurve,
+                                   MidSideEngine::ampCurve, MidSideEngine::destroyCurve };
+const char* const colourNames[] { "Warm", "Tube", "Tape", "Amp", "Destroy" };
+const float heavyDrive = juce::Decibels::decibelsToGain (heavyDriveDecibels);
+
+void Kernel_Curves_Scalar (benchmark::State& state)
+{
+    const auto curve = scalarCurves[state.range (0)];
+    state.SetLabel (colourNames[state.range (0)]);
+    runPerBus (state, KernelChain::trace().saturation, [&] (size_t, float x) { return curve (x, heavyDrive); });
+}
+
+void Kernel_Curves_FourLanes (benchmark::State& state)
+{
+    const auto curve = SaturationCurves4::curves[state.range (0)];
+    state.SetLabel (colourNames[state.range (0)]);
+    const auto& inputs = KernelChain::trace().saturation;
+    runOnTrace (state, [&] (size_t i)
+    {
+        const auto out = curve (VectorMath::Float4 (inputs[i][0], inputs[i][1], inputs[i][2], 0.0f), heavyDrive);
+        benchmark::DoNotOptimize (out.v);
+    });
+}
+
+// Lanes of different colours (Tape, Warm, Destroy) through the dispatch.
+void Kernel_Curves_FourLanesMixed (benchmark::State& state)
+{
+    const SaturationCurves4::ColourLanes lanes (VectorMath::Float4 (2.0f, 0.0f, 4.0f, 0.0f));
+    const auto& inputs = KernelChain::trace().saturation;
+    runOnTrace (state, [&] (size_t i)
+    {
+        const auto out = SaturationCurves4::saturate4 (VectorMath::Float4 (inputs[i][0], inputs[i][1], inputs[i][2], 0.0f),
+                                                       heavyDrive, lanes);
+        benchmark::DoNotOptimize (out.v);
+    });
+}
 } // namespace
 
+BENCHMARK (Kernel_Curves_Scalar)->DenseRange (0, 4);
+BENCHMARK (Kernel_Curves_FourLanes)->DenseRange (0, 4);
+BENCHMARK (Kernel_Curves_FourLanesMixed);
 BENCHMARK (Kernel_Sum);
 BENCHMARK (Kernel_Part_Biquads);
 BENCHMARK (Kernel_Part_TapeCurves);

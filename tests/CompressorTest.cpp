@@ -50,9 +50,9 @@ TEST_P (CompressorStage, SelectsThePresetAndGain)
         for (float gainDecibels : { 0.0f, 12.0f, 24.0f })
         {
             SCOPED_TRACE (std::string ("CompressType ") + std::to_string (s.compressType) + ", CompressGain " + std::to_string (gainDecibels));
-            BusTail tail (spec, MidSideEngine::warmCurve, 0.0f, gainDecibels, presetTable[s.preset]);
+            BusTail tail (spec, engineWarm, 0.0f, gainDecibels, presetTable[s.preset]);
             EXPECT_TRUE (busFollowsTail (bus, spec, { { strip.compressType, s.compressType }, { strip.compressGain, gainDecibels } },
-                                         tail, u, { 512, 77 }));
+                                         tail, u, { 512, 77 }, compressorTolerance));
         }
     }
 }
@@ -76,7 +76,7 @@ TEST (CompressorStage, SoftAtZeroDecibelsPassesQuietSignals)
     prepareWithDefaults (engine, makeSpec (48000.0));
     std::vector<float> expected;
     for (auto x : u)
-        expected.push_back (decodedBus (Bus::centre, MidSideEngine::warmCurve (x, 1.0f)));
+        expected.push_back (decodedBus (Bus::centre, engineWarm (x, 1.0f)));
 
     EXPECT_TRUE (sameSamples (expected, runBus (engine, Bus::centre, u)));
 }
@@ -90,7 +90,7 @@ TEST (CompressorStage, SoftWithFullGainIsLouder)
     write (engine, { { ParameterIndex::midCompressGain, 24 } });
     const std::vector<float> u (24000, 0.5f);
     const auto outputs = busOutputs (runBus (engine, Bus::centre, u));
-    const auto saturated = MidSideEngine::warmCurve (0.5f, 1.0f);
+    const auto saturated = engineWarm (0.5f, 1.0f);
     const auto entering = dbToGain (24.0f) * saturated;
 
     // Steady state of 2:1 above a threshold of 1: the square root of the input.
@@ -108,7 +108,7 @@ TEST (CompressorStage, LimitSettlesNearItsThreshold)
     const std::vector<float> u (24000, 0.5f);
     const auto outputs = busOutputs (runBus (engine, Bus::centre, u));
     const auto threshold = dbToGain (-9.0f);
-    const auto entering = dbToGain (12.0f) * MidSideEngine::warmCurve (0.5f, 1.0f);
+    const auto entering = dbToGain (12.0f) * engineWarm (0.5f, 1.0f);
 
     ASSERT_GT (entering, 2.0f * threshold);
     EXPECT_NEAR (outputs.back(), threshold, 0.02f * threshold);
@@ -130,7 +130,7 @@ TEST (CompressorStage, PresetSwitchCarriesTheEnvelope)
     const auto rest = runBus (engine, Bus::centre, { u.begin() + switchAt, u.end() });
     actual.insert (actual.end(), rest.begin(), rest.end());
 
-    BusTail carried (spec, MidSideEngine::warmCurve, 0.0f, 18.0f, presetTable[4]);
+    BusTail carried (spec, engineWarm, 0.0f, 18.0f, presetTable[4]);
     std::vector<float> expected;
 
     for (int i = 0; i < (int) u.size(); ++i)
@@ -141,11 +141,11 @@ TEST (CompressorStage, PresetSwitchCarriesTheEnvelope)
         expected.push_back (decodedBus (Bus::centre, carried.process (u[(size_t) i])));
     }
 
-    EXPECT_TRUE (sameSamples (expected, actual));
+    EXPECT_TRUE (closeSamples (expected, actual, compressorTolerance));
 
     // The carried envelope makes a difference: Soft starting from silence at the
     // switch would give another sample.
-    BusTail restarted (spec, MidSideEngine::warmCurve, 0.0f, 18.0f, soft);
+    BusTail restarted (spec, engineWarm, 0.0f, 18.0f, soft);
     EXPECT_NE (expected[switchAt], decodedBus (Bus::centre, restarted.process (u[switchAt])));
 }
 } // namespace

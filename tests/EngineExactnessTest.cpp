@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <limits>
 #include <cstring>
 #include <iomanip>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace engine_test;
 
@@ -96,6 +100,48 @@ juce::AudioBuffer<float> programme (int numChannels, int numSamples, double samp
     return buffer;
 }
 
+// How far the block engine may stray from the per-sample reference, in full
+// scale; where a sample lies beyond full scale the bound is relative to it (the
+// output clipper maps such samples onto full scale, and single precision
+// carries only about 24 bits of any value).
+//
+// At the defaults and the demo's settings: -120 dBFS. Under random automation:
+// 3e-5 (-90 dBFS). The engine evaluates the curves within 2.1e-7 of the library
+// functions, but a compressor's envelope follower rounds anew at every sample
+// with a coefficient within 5e-4 of 1 over a release of up to 300 ms, so once
+// its input differs by a unit in the last place the two envelopes drift apart by
+// tens of units in the last place, like any two runs whose inputs differ in the
+// last bit; with up to +24 dB of compress gain and the decode's +6 dB on top
+// this reaches 2.2e-5 in the 48 kHz run, and stays below 6e-6 in the others.
+constexpr double randomAutomationBound = 3.0e-5;
+constexpr double fixedSettingsBound = 1.0e-6;
+
+struct Deviation
+{
+    double amount = 0.0;
+    int sample = 0, channel = 0;
+};
+
+Deviation largestDeviation (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual, int numSamples, int numChannels)
+{
+    Deviation largest;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto e = (double) expected.getSample (ch, i), a = (double) actual.getSample (ch, i);
+            const auto amount = std::abs (e - a) / std::max (1.0, std::abs (e));
+
+            // NaN never passes.
+            if (! (amount <= largest.amount))
+                largest = { std::isnan (amount) ? std::numeric_limits<double>::infinity() : amount, i, ch };
+        }
+    }
+
+    return largest;
+}
+
 struct ExactnessCase
 {
     double sampleRate;
@@ -110,7 +156,7 @@ class EngineExactness : public testing::TestWithParam<ExactnessCase>
 {
 };
 
-TEST_P (EngineExactness, CachedEngineMatchesPerSampleRecomputationBitForBit)
+TEST_P (EngineExactness, BlockEngineFollowsPerSampleRecomputation)
 {
     const auto& param = GetParam();
     // The block callback runs the engine with denormals flushed.
@@ -146,9 +192,10 @@ TEST_P (EngineExactness, CachedEngineMatchesPerSampleRecomputationBitForBit)
         events.push_back ({ sample, index, randomValue (index, generator) });
     }
 
-    // The engine reads the snapshot per sample, so a change at a sample is made
-    // by cutting the block there; further random cuts (some longer than the
-    // prepared maximum, some single samples) vary the block lengths.
+    // The engine takes a change from the start of the block that follows it, so
+    // a change at a sample is made by cutting the block there; further random
+    // cuts (some longer than the prepared maximum, some single samples) vary
+    // the block lengths.
     std::vector<int> cuts { 0, numSamples };
     for (const auto& e : events)
         cuts.push_back (e.sample);
@@ -186,27 +233,25 @@ TEST_P (EngineExactness, CachedEngineMatchesPerSampleRecomputationBitForBit)
     }
 
     double sumOfSquares = 0.0;
+    const auto deviation = largestDeviation (expected, actual, numSamples, param.numChannels);
+
+    if (! (deviation.amount <= randomAutomationBound))
+    {
+        std::ostringstream recent;
+        for (const auto& ev : events)
+            if (ev.sample <= deviation.sample && ev.sample > deviation.sample - 200)
+                recent << "\n  sample " << ev.sample << ": " << parameterSpecs()[(size_t) ev.index].id.toStdString() << " = " << ev.value;
+
+        FAIL() << std::setprecision (9) << "largest deviation " << deviation.amount << " at sample " << deviation.sample
+               << ", channel " << deviation.channel << ": reference " << expected.getSample (deviation.channel, deviation.sample)
+               << ", engine " << actual.getSample (deviation.channel, deviation.sample) << "; changes in the 200 samples before:" << recent.str();
+    }
+
+    std::cout << "largest deviation from the per-sample reference: " << deviation.amount << std::endl;
 
     for (int i = 0; i < numSamples; ++i)
-    {
         for (int ch = 0; ch < param.numChannels; ++ch)
-        {
-            const auto e = expected.getSample (ch, i), a = actual.getSample (ch, i);
-
-            if (std::memcmp (&e, &a, sizeof (float)) != 0)
-            {
-                std::ostringstream recent;
-                for (const auto& ev : events)
-                    if (ev.sample <= i && ev.sample > i - 200)
-                        recent << "\n  sample " << ev.sample << ": " << parameterSpecs()[(size_t) ev.index].id.toStdString() << " = " << ev.value;
-
-                FAIL() << std::setprecision (9) << "first difference at sample " << i << ", channel " << ch
-                       << ": reference " << e << ", engine " << a << "; changes in the 200 samples before:" << recent.str();
-            }
-
-            sumOfSquares += (double) e * e;
-        }
-    }
+            sumOfSquares += (double) expected.getSample (ch, i) * expected.getSample (ch, i);
 
     // The comparison means something only if the run produced a real signal.
     EXPECT_TRUE (std::isfinite (sumOfSquares));
@@ -227,4 +272,81 @@ INSTANTIATE_TEST_SUITE_P (RandomAutomation, EngineExactness,
                                    + "ch_every" + std::to_string (p.param.meanSamplesBetweenChanges) + "samples"
                                    + (p.param.flushDenormals ? "_flushed" : "");
                           });
+
+struct FixedSettingsCase
+{
+    const char* name;
+    std::vector<std::pair<int, float>> settings;   // over the parameter defaults
+    double sampleRate;
+    int numChannels;
+};
+
+class EngineFixedSettings : public testing::TestWithParam<FixedSettingsCase>
+{
+};
+
+// At the settings most users hear, the defaults and the demo's, the block engine
+// stays within -120 dBFS of the per-sample reference.
+TEST_P (EngineFixedSettings, StayWithinTheTighterBound)
+{
+    const auto& param = GetParam();
+    juce::ScopedNoDenormals noDenormals;
+    const auto numSamples = (int) param.sampleRate * 2;
+    const auto spec = makeSpec (param.sampleRate, 512, param.numChannels);
+
+    MidSideEngine engine;
+    ReferenceEngine reference;
+    engine.prepare (spec);
+    reference.prepare (spec);
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        engine.getSnapshot().set (i, parameterSpecs()[(size_t) i].defaultValue);
+        reference.parameters[(size_t) i] = parameterSpecs()[(size_t) i].defaultValue;
+    }
+
+    for (const auto& [index, value] : param.settings)
+    {
+        engine.getSnapshot().set (index, value);
+        reference.parameters[(size_t) index] = value;
+    }
+
+    // Loud enough for the compressors and curves to work.
+    auto input = programme (param.numChannels, numSamples, param.sampleRate, 11u);
+    input.applyGain (2.0f);
+    juce::AudioBuffer<float> actual, expected;
+    actual.makeCopyOf (input);
+    expected.makeCopyOf (input);
+
+    for (int start = 0; start < numSamples; start += 512)
+    {
+        juce::AudioBuffer<float> block (actual.getArrayOfWritePointers(), param.numChannels, start, juce::jmin (512, numSamples - start));
+        engine.encode (block);
+        engine.process (block);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        juce::AudioBuffer<float> frame (expected.getArrayOfWritePointers(), param.numChannels, i, 1);
+        reference.process (frame);
+    }
+
+    const auto deviation = largestDeviation (expected, actual, numSamples, param.numChannels);
+    std::cout << "largest deviation from the per-sample reference: " << deviation.amount << std::endl;
+    EXPECT_LE (deviation.amount, fixedSettingsBound) << "at sample " << deviation.sample << ", channel " << deviation.channel;
+    EXPECT_GT (actual.getRMSLevel (0, 0, numSamples), 1.0e-2f);
+}
+
+const std::vector<std::pair<int, float>> demoSettings { { ParameterIndex::width, 40.0f },
+                                                        { ParameterIndex::midDistColor, 1.0f },
+                                                        { ParameterIndex::midDistGain, 6.0f },
+                                                        { ParameterIndex::leftFilterFreq2, 2500.0f },
+                                                        { ParameterIndex::leftFilterGain2, 4.0f } };
+
+INSTANTIATE_TEST_SUITE_P (DefaultsAndDemo, EngineFixedSettings,
+                          testing::Values (FixedSettingsCase { "defaults_48000Hz_2ch", {}, 48000.0, 2 },
+                                           FixedSettingsCase { "defaults_44100Hz_1ch", {}, 44100.0, 1 },
+                                           FixedSettingsCase { "demo_48000Hz_2ch", demoSettings, 48000.0, 2 },
+                                           FixedSettingsCase { "demo_96000Hz_2ch", demoSettings, 96000.0, 2 }),
+                          [] (const testing::TestParamInfo<FixedSettingsCase>& p) { return std::string (p.param.name); });
 } // namespace

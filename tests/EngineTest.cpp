@@ -106,7 +106,7 @@ TEST (EngineSplit, EvenAndOddChannelsBecomeMidAndSide)
             if (numChannels == 2)
             {
                 const auto firstBusValue = bus == Bus::centre ? 0.125f : 0.075f;
-                EXPECT_FLOAT_EQ (expected[0], decodedBus (bus, MidSideEngine::warmCurve (firstBusValue, 1.0f)));
+                EXPECT_FLOAT_EQ (expected[0], decodedBus (bus, engineWarm (firstBusValue, 1.0f)));
             }
 
             // Every channel of the bus's parity carries it.
@@ -182,9 +182,9 @@ TEST (EngineRouting, StripsPansAndFlipsFillTheBuses)
         for (size_t i = 0; i < x0.size(); ++i)
         {
             const auto M = (x0[i] / 2 + x1[i] / 2) * 0.5f, S = (x0[i] / 2 - x1[i] / 2) * 0.5f;
-            const auto left = MidSideEngine::tubeCurve (c.left.s * S + c.left.m * M, 1.0f);
-            const auto centre = MidSideEngine::warmCurve (c.centre.s * S + c.centre.m * M, 1.0f);
-            const auto right = MidSideEngine::ampCurve (c.right.s * S + c.right.m * M, 1.0f);
+            const auto left = engineTube (c.left.s * S + c.left.m * M, 1.0f);
+            const auto centre = engineWarm (c.centre.s * S + c.centre.m * M, 1.0f);
+            const auto right = engineAmp (c.right.s * S + c.right.m * M, 1.0f);
 
             ASSERT_NEAR (output.getSample (0, (int) i), k * (left + centre), 1.0e-6f) << "sample " << i;
             ASSERT_NEAR (output.getSample (1, (int) i), k * (centre - right), 1.0e-6f) << "sample " << i;

@@ -317,12 +317,20 @@ TEST_F (HostErrors, FailWithAMessageAndNoOutput)
 
 TEST (HostBench, EndsWithTheRealtimeFactor)
 {
-    const auto run = runHost ({ "bench", pluginPath, "--seconds", "0.5", "--block", "128", "--set", "Width=30" },
-                              juce::ChildProcess::wantStdOut);
-    ASSERT_TRUE (run.finished);
-    ASSERT_EQ (run.exitCode, 0);
+    // Plain, and with a parameter change delivered with every block.
+    for (const auto& extra : { juce::StringArray {}, juce::StringArray { "--automate" } })
+    {
+        juce::StringArray arguments { "bench", pluginPath, "--seconds", "0.5", "--block", "32", "--set", "Width=30" };
+        arguments.addArray (extra);
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto run = runHost (arguments, juce::ChildProcess::wantStdOut);
+        ASSERT_TRUE (run.finished);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    const auto lastLine = run.getLines().strings.getLast();
-    ASSERT_TRUE (lastLine.startsWith ("realtime factor:")) << run.output;
-    EXPECT_GT (lastLine.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue(), 0.0);
+        const auto lines = run.getLines().strings;
+        const auto lastLine = lines.getLast();
+        ASSERT_TRUE (lastLine.startsWith ("realtime factor:")) << run.output;
+        EXPECT_GT (lastLine.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue(), 0.0);
+        EXPECT_EQ (run.output.contains ("automation: one parameter change per block"), ! extra.isEmpty()) << run.output;
+    }
 }

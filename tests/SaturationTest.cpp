@@ -6,18 +6,20 @@ using namespace engine_test;
 
 namespace
 {
+// Each colour's defining scalar curve, and the same curve as the engine
+// evaluates it on its lanes.
 struct Colour
 {
     const char* name;
-    Curve curve;
+    Curve curve, engineCurve;
 };
 
 const Colour colours[] {
-    { "Warm", MidSideEngine::warmCurve },
-    { "Tube", MidSideEngine::tubeCurve },
-    { "Tape", MidSideEngine::tapeCurve },
-    { "Amp", MidSideEngine::ampCurve },
-    { "Destroy", MidSideEngine::destroyCurve },
+    { "Warm", MidSideEngine::warmCurve, engineWarm },
+    { "Tube", MidSideEngine::tubeCurve, engineTube },
+    { "Tape", MidSideEngine::tapeCurve, engineTape },
+    { "Amp", MidSideEngine::ampCurve, engineAmp },
+    { "Destroy", MidSideEngine::destroyCurve, engineDestroy },
 };
 
 enum ColourIndex { warm, tube, tape, amp, destroy };
@@ -126,7 +128,7 @@ TEST_P (SaturationStage, SelectsTheColourAndDrive)
         for (float driveDecibels : { 0.0f, 7.5f, 24.0f })
         {
             SCOPED_TRACE (std::string ("DistColor ") + std::to_string (s.distColor) + ", DistGain " + std::to_string (driveDecibels));
-            BusTail tail (spec, colours[s.selected].curve, driveDecibels);
+            BusTail tail (spec, colours[s.selected].engineCurve, driveDecibels);
             EXPECT_TRUE (busFollowsTail (bus, spec, { { strip.distColor, s.distColor }, { strip.distGain, driveDecibels } }, tail, u));
         }
     }

@@ -10,6 +10,72 @@ float QBPlauvixAudioProcessor::softClip (float v) noexcept
     return y < -1.0f ? -1.0f : (y > 1.0f ? 1.0f : y);
 }
 
+namespace
+{
+#if PLAUVIX_VECTOR_SSE2
+// softClip on four samples with the same arithmetic: minps/maxps with these
+// operand orders pick the bound for NaN just as std::min/std::max do, and the
+// polynomial runs in double precision, two lanes at a time.
+__m128 softClip4 (__m128 v) noexcept
+{
+    const auto c = _mm_max_ps (_mm_min_ps (v, _mm_set1_ps (1.0f)), _mm_set1_ps (-1.0f));
+    const auto polynomial = [] (__m128d w)
+    {
+        return _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), w),
+                           _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.5), w), w), w));
+    };
+    const auto low = _mm_cvtpd_ps (polynomial (_mm_cvtps_pd (c)));
+    const auto high = _mm_cvtpd_ps (polynomial (_mm_cvtps_pd (_mm_movehl_ps (c, c))));
+    const auto y = _mm_movelh_ps (low, high);
+    return _mm_min_ps (_mm_max_ps (y, _mm_set1_ps (-1.0f)), _mm_set1_ps (1.0f));
+}
+#endif
+
+// samples[i] = softClip (shape (i) * gain) for every sample.
+template <typename Shape>
+void clipInto (float* samples, int numSamples, float gain, Shape&& shape) noexcept
+{
+    int i = 0;
+
+#if PLAUVIX_VECTOR_SSE2
+    const auto g = _mm_set1_ps (gain);
+
+    for (; i + 4 <= numSamples; i += 4)
+        _mm_storeu_ps (samples + i, softClip4 (_mm_mul_ps (shape.four (i), g)));
+#endif
+
+    for (; i < numSamples; ++i)
+        samples[i] = QBPlauvixAudioProcessor::softClip (shape.one (i) * gain);
+}
+
+struct Unchanged
+{
+    const float* samples;
+
+#if PLAUVIX_VECTOR_SSE2
+    __m128 four (int i) const noexcept   { return _mm_loadu_ps (samples + i); }
+#endif
+    float one (int i) const noexcept     { return samples[i]; }
+};
+
+// (1 - m) · dry + m · wet.
+struct Blend
+{
+    const float* dry;
+    const float* wet;
+    float m;
+
+#if PLAUVIX_VECTOR_SSE2
+    __m128 four (int i) const noexcept
+    {
+        return _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - m), _mm_loadu_ps (dry + i)),
+                           _mm_mul_ps (_mm_set1_ps (m), _mm_loadu_ps (wet + i)));
+    }
+#endif
+    float one (int i) const noexcept     { return (1.0f - m) * dry[i] + m * wet[i]; }
+};
+} // namespace
+
 void QBPlauvixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -22,54 +88,45 @@ void QBPlauvixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (auto ch = totalNumInputChannels; ch < numChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    if (wetCapacity == 0)
+    if (! prepared)
     {
         // Never prepared: there is no engine to run, and silence is the safe answer.
         buffer.clear();
         return;
     }
 
-    const auto& snapshot = engine.getSnapshot();
+    // Limited by the prepared width: a block with more channels than prepared
+    // has its extra channels left out of the engine.
+    const auto numWetChannels = juce::jmin (buffer.getNumChannels(), wetChannelCapacity);
+    std::array<float*, 8> channels {};
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    if (numWetChannels > (int) channels.size())
+        return;
+
+    // Everything runs in sub-blocks, which read the gains and the mix once each:
+    // a change stored while a block runs acts from the next sub-block.
+    for (int start = 0; start < numSamples; start += MidSideEngine::maxSubBlock)
     {
-        auto* samples = buffer.getWritePointer (ch);
+        for (int ch = 0; ch < numWetChannels; ++ch)
+            channels[(size_t) ch] = buffer.getWritePointer (ch, start);
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = softClip (samples[i] * inputGain.get (snapshot.get (ParameterIndex::input)));
+        processSubBlock (channels.data(), numChannels, numWetChannels, juce::jmin (MidSideEngine::maxSubBlock, numSamples - start));
     }
-
-    // The engine's output does not depend on block boundaries, so a block longer
-    // than prepared runs in prepared-size pieces instead of allocating.
-    for (int start = 0; start < numSamples; start += wetCapacity)
-        processChunk (buffer, start, juce::jmin (wetCapacity, numSamples - start), numChannels);
 }
 
-void QBPlauvixAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels)
+void QBPlauvixAudioProcessor::processSubBlock (float* const* channels, int numChannels, int numWetChannels, int numSamples) noexcept
 {
-    // Limited by the prepared width, not by the wet buffer's current one: a single
-    // narrower block must not narrow every block after it.
-    const auto numWetChannels = juce::jmin (buffer.getNumChannels(), wetChannelCapacity);
-    wetBuffer.setSize (numWetChannels, numSamples, false, false, true);
-
-    for (int ch = 0; ch < numWetChannels; ++ch)
-        wetBuffer.copyFrom (ch, 0, buffer, ch, startSample, numSamples);
-
-    engine.encode (wetBuffer);
-    engine.process (wetBuffer);
-
     const auto& snapshot = engine.getSnapshot();
+    const auto inGain = inputGain.get (snapshot.get (ParameterIndex::input));
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        clipInto (channels[ch], numSamples, inGain, Unchanged { channels[ch] });
+
+    engine.processSubBlock (channels, wetBuffer.getArrayOfWritePointers(), numWetChannels, numSamples);
+
+    const auto m = snapshot.get (ParameterIndex::mix) / 100.0f;
+    const auto outGain = outputGain.get (snapshot.get (ParameterIndex::output));
 
     for (int ch = 0; ch < juce::jmin (numChannels, numWetChannels); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch, startSample);
-        const auto* wet = wetBuffer.getReadPointer (ch);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto m = snapshot.get (ParameterIndex::mix) / 100.0f;
-            const auto v = (1.0f - m) * samples[i] + m * wet[i];
-            samples[i] = softClip (v * outputGain.get (snapshot.get (ParameterIndex::output)));
-        }
-    }
+        clipInto (channels[ch], numSamples, outGain, Blend { channels[ch], wetBuffer.getReadPointer (ch), m });
 }

@@ -49,72 +49,65 @@ float MidSideEngine::CachedGain::get (float decibels) noexcept
 
 MidSideEngine::MidSideEngine()
 {
-    // A filter whose coefficient order changes reallocates its state, so every
-    // filter gets second-order coefficients before it is ever prepared or run.
-    for (auto* group : { &midFilters, &leftFilters, &rightFilters })
-    {
-        for (auto& eq : *group)
-        {
-            *eq.filter.coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-            eq.filter.reset();
-        }
-    }
-
-    for (auto* compressor : { &leftCompressor, &midCompressor, &rightCompressor })
-        applyCompressType (*compressor, 0.0f);
-
-    setInitialSnapshot();
-}
-
-void MidSideEngine::setInitialSnapshot() noexcept
-{
     for (int i = 0; i < numParameters; ++i)
         snapshot.set (i, initialSnapshotValue (i));
-}
-
-void MidSideEngine::resetCaches() noexcept
-{
-    for (auto& chain : busChains)
-    {
-        for (auto& eq : chain.filters)
-            eq.valid = false;
-
-        chain.appliedPreset = -1;
-    }
 }
 
 void MidSideEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = (float) spec.sampleRate;
+    preciseSampleRate = spec.sampleRate;
 
-    for (auto* buffer : { &leftBuffer, &rightBuffer, &midBuffer, &sideBuffer, &leftStripBuffer, &rightStripBuffer })
-    {
-        buffer->setSize (1, (int) spec.maximumBlockSize);
-        buffer->clear();
-    }
+    midBuffer.assign (juce::jmax ((size_t) spec.maximumBlockSize, (size_t) maxSubBlock), 0.0f);
+    sideBuffer.assign (midBuffer.size(), 0.0f);
 
-    for (auto* group : { &midFilters, &leftFilters, &rightFilters })
-        for (auto& eq : *group)
-            eq.filter.reset();
-
-    for (auto* compressor : { &leftCompressor, &midCompressor, &rightCompressor })
-        compressor->prepare (spec);
-
-    for (auto* compressor : { &leftCompressor, &midCompressor, &rightCompressor })
-        applyCompressType (*compressor, 0.0f);
-
-    midDelay.prepare (spec);
-    midDelay.setMaximumDelayInSamples ((int) sampleRate);
-    midDelay.setDelay (delaySeconds * sampleRate);
+    // Linear interpolation reads two neighbouring samples, the older one a whole
+    // sample beyond the delay; the ring holds those for every frame of a sub-block.
+    const auto delay = juce::jlimit (0.0f, juce::jmax (sampleRate, 3.0f), delaySeconds * sampleRate);
+    delayWhole = (int) std::floor (delay);
+    delayFraction = delay - (float) delayWhole;
+    const auto ringLength = juce::nextPowerOfTwo (delayWhole + maxSubBlock + 2);
+    delayRing.assign ((size_t) (2 * ringLength + 4), 0.0f);
+    delayMask = ringLength - 1;
+    delayWrite = 0;
 
     // At 24 kHz and below the fixed 12 kHz ceiling reaches Nyquist, where the
     // coefficient formulas break down; there the ceiling follows the rate.
     frequencyLimit = sampleRate > 24000.0f ? maxFrequency
                                            : juce::jmin (maxFrequency, 0.45f * juce::jmax (sampleRate, 1.0f));
-    resetCaches();
+
+    for (auto& bus : buses)
+    {
+        for (auto& eq : bus.coefficients)
+            eq.valid = false;
+
+        bus.preset = -1;
+    }
+
+    resetState();
+    settingsValid = false;
 
     if (sampleRate > 0.0f)
-        setInitialSnapshot();
+        for (int i = 0; i < numParameters; ++i)
+            snapshot.set (i, initialSnapshotValue (i));
+}
+
+void MidSideEngine::resetState() noexcept
+{
+    for (auto& bus : buses)
+    {
+        for (auto& parked : bus.parkedState)
+            parked = { 0.0f, 0.0f };
+
+        bus.liveSlot.fill (noSlot);
+    }
+
+    for (auto& band : bands)
+        band = LaneBiquad {};
+
+    numRunningBands = 0;
+    envelope = 0.0f;
+    std::fill (delayRing.begin(), delayRing.end(), 0.0f);
 }
 
 void MidSideEngine::encode (const juce::AudioBuffer<float>& block)
@@ -122,15 +115,13 @@ void MidSideEngine::encode (const juce::AudioBuffer<float>& block)
     const auto numSamples = block.getNumSamples();
     const auto numChannels = block.getNumChannels();
 
-    // Work buffers keep the capacity they were prepared with; a shorter block
-    // only changes their length.
-    for (auto* buffer : { &leftBuffer, &rightBuffer, &midBuffer, &sideBuffer })
-        buffer->setSize (1, numSamples, false, false, true);
+    // Only a block longer than the prepared maximum makes these grow.
+    if ((size_t) numSamples > midBuffer.size())
+    {
+        midBuffer.resize ((size_t) numSamples);
+        sideBuffer.resize ((size_t) numSamples);
+    }
 
-    auto* l = leftBuffer.getWritePointer (0);
-    auto* r = rightBuffer.getWritePointer (0);
-    auto* m = midBuffer.getWritePointer (0);
-    auto* s = sideBuffer.getWritePointer (0);
     const auto divisor = (float) numChannels;
 
     for (int i = 0; i < numSamples; ++i)
@@ -145,121 +136,360 @@ void MidSideEngine::encode (const juce::AudioBuffer<float>& block)
                 oddSum += block.getSample (j, i);
         }
 
-        l[i] = evenSum / divisor;
-        r[i] = oddSum / divisor;
-        m[i] = (l[i] + r[i]) * 0.5f;
-        s[i] = (l[i] - r[i]) * 0.5f;
+        const auto l = evenSum / divisor;
+        const auto r = oddSum / divisor;
+        midBuffer[(size_t) i] = (l + r) * 0.5f;
+        sideBuffer[(size_t) i] = (l - r) * 0.5f;
     }
-}
-
-float MidSideEngine::processBus (BusChain& chain, float x) noexcept
-{
-    const auto& strip = chain.strip;
-    x = runEqualiser (chain.filters, strip, x);
-    x = saturate (x, snapshot.get (strip.distColor), chain.drive.get (snapshot.get (strip.distGain)));
-    configureCompressor (chain.compressor, chain.appliedPreset, snapshot.get (strip.compressType));
-    return compress (chain.compressor, chain.compressGain.get (snapshot.get (strip.compressGain)) * x);
 }
 
 void MidSideEngine::process (juce::AudioBuffer<float>& block)
 {
-    using namespace ParameterIndex;
-
-    leftStripBuffer.makeCopyOf (sideBuffer, true);
-    rightStripBuffer.makeCopyOf (sideBuffer, true);
-
-    const auto numSamples = juce::jmin (block.getNumSamples(), sideBuffer.getNumSamples());
+    const auto numSamples = juce::jmin (block.getNumSamples(), (int) midBuffer.size());
     const auto numChannels = block.getNumChannels();
-    const auto* leftStrip = leftStripBuffer.getReadPointer (0);
-    const auto* rightStrip = rightStripBuffer.getReadPointer (0);
-    const auto* mid = midBuffer.getReadPointer (0);
-    const float decodeGain = std::pow (10.0f, 0.3f);
+    std::array<float*, 64> output {};
 
+    if (numChannels > (int) output.size())
+        return;
+
+    for (int start = 0; start < numSamples; start += maxSubBlock)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            output[(size_t) ch] = block.getWritePointer (ch, start);
+
+        runSubBlock (midBuffer.data() + start, sideBuffer.data() + start, output.data(), numChannels,
+                     juce::jmin (maxSubBlock, numSamples - start));
+    }
+}
+
+void MidSideEngine::processSubBlock (const float* const* input, float* const* output, int numChannels, int numSamples) noexcept
+{
+    jassert (numSamples <= maxSubBlock);
+    numSamples = juce::jmin (numSamples, maxSubBlock);
+
+    if (numChannels == 2)
+    {
+        // The same arithmetic as encode(): x / 2 for L and R, then the sums.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto l = input[0][i] / 2.0f;
+            const auto r = input[1][i] / 2.0f;
+            encodedMid[(size_t) i] = (l + r) * 0.5f;
+            encodedSide[(size_t) i] = (l - r) * 0.5f;
+        }
+    }
+    else
+    {
+        const auto divisor = (float) numChannels;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float evenSum = 0.0f, oddSum = 0.0f;
+
+            for (int j = 0; j < numChannels; ++j)
+                ((j & 1) == 0 ? evenSum : oddSum) += input[j][i];
+
+            const auto l = evenSum / divisor;
+            const auto r = oddSum / divisor;
+            encodedMid[(size_t) i] = (l + r) * 0.5f;
+            encodedSide[(size_t) i] = (l - r) * 0.5f;
+        }
+    }
+
+    runSubBlock (encodedMid.data(), encodedSide.data(), output, numChannels, numSamples);
+}
+
+void MidSideEngine::runSubBlock (const float* mid, const float* side, float* const* output, int numChannels, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    refreshIfChanged();
+    mixStrips (mid, side, numSamples);
+    runEqualiser (numSamples);
+    runSaturation (numSamples);
+    runCompressors (numSamples);
+    decode (output, numChannels, numSamples);
+}
+
+//==============================================================================
+namespace
+{
+using ParameterValues = std::array<float, numParameters>;
+
+// Whether any of count entries from first differs, bit for bit (NaN included).
+// With the count known at compile time the comparison is a few vector compares.
+template <int first, int count>
+bool differs (const ParameterValues& a, const ParameterValues& b) noexcept
+{
+    static_assert (first >= 0 && first + count <= numParameters);
+    return std::memcmp (a.data() + first, b.data() + first, sizeof (float) * (size_t) count) != 0;
+}
+
+// A strip's entries in host order: Flip (none for mid), Phase, Mute, Vol, Pan and
+// the band selector; the band entries Freq1 to Shelf4; then DistColor to
+// CompressGain.
+template <const StripIndices& strip>
+struct StripEntries
+{
+    static constexpr int firstMixing = strip.flip >= 0 ? strip.flip : strip.phase;
+    static constexpr int numMixing = strip.filter - firstMixing;
+    static constexpr int firstBand = strip.freq[0], numBand = strip.shelf4 - strip.freq[0] + 1;
+    static constexpr int firstShape = strip.distColor, numShape = strip.compressGain - strip.distColor + 1;
+
+    static_assert (strip.phase == firstMixing + (strip.flip >= 0 ? 1 : 0) && strip.pan == strip.phase + 3 && strip.filter == strip.pan + 1);
+    static_assert (firstBand == strip.filter + 1 && strip.shelf4 == strip.gain[3] + 1 && firstShape == strip.shelf4 + 1);
+
+    static bool mixingDiffers (const ParameterValues& a, const ParameterValues& b) noexcept   { return differs<firstMixing, numMixing> (a, b); }
+    static bool bandsDiffer (const ParameterValues& a, const ParameterValues& b) noexcept     { return differs<firstBand, numBand> (a, b); }
+    static bool shapeDiffers (const ParameterValues& a, const ParameterValues& b) noexcept    { return differs<firstShape, numShape> (a, b); }
+};
+
+using MidEntries = StripEntries<StripIndex::mid>;
+using LeftEntries = StripEntries<StripIndex::left>;
+using RightEntries = StripEntries<StripIndex::right>;
+} // namespace
+
+void MidSideEngine::refreshIfChanged() noexcept
+{
+    const auto changes = snapshot.getChangeCount();
+
+    if (settingsValid && changes == seenChanges)
+        return;
+
+    // One consistent reading of every value, compared with the values the
+    // settings were made from, so that only what changed is derived again.
+    ParameterValues values;
+
+    for (int i = 0; i < numParameters; ++i)
+        values[(size_t) i] = snapshot.get (i);
+
+    const auto& applied = appliedValues;
+    const auto valid = settingsValid;
+
+    if (! valid || MidEntries::mixingDiffers (values, applied) || LeftEntries::mixingDiffers (values, applied)
+        || RightEntries::mixingDiffers (values, applied) || differs<ParameterIndex::width, 1> (values, applied))
+        refreshMixing (values);
+
+    // In lane order: centre (the mid strip's settings), left, right.
+    const std::array<bool, numBuses> bandsChanged { ! valid || MidEntries::bandsDiffer (values, applied),
+                                                    ! valid || LeftEntries::bandsDiffer (values, applied),
+                                                    ! valid || RightEntries::bandsDiffer (values, applied) };
+    const std::array<bool, numBuses> shapeChanged { ! valid || MidEntries::shapeDiffers (values, applied),
+                                                    ! valid || LeftEntries::shapeDiffers (values, applied),
+                                                    ! valid || RightEntries::shapeDiffers (values, applied) };
+
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        if (bandsChanged[(size_t) lane])
+            refreshEqualiser (lane, values);
+
+        if (shapeChanged[(size_t) lane])
+        {
+            refreshSaturation (lane, values);
+            refreshCompressor (lane, values);
+        }
+    }
+
+    if (bandsChanged[0] || bandsChanged[1] || bandsChanged[2])
+        refreshRunningBands();
+
+    if (shapeChanged[0] || shapeChanged[1] || shapeChanged[2])
+        refreshColours();
+
+    appliedValues = values;
+    seenChanges = changes;
+    settingsValid = true;
+}
+
+void MidSideEngine::refreshMixing (const ParameterValues& values) noexcept
+{
+    using namespace ParameterIndex;
     const std::array<const StripIndices*, 3> strips { &StripIndex::left, &StripIndex::mid, &StripIndex::right };
+    const auto get = [&values] (int index) { return values[(size_t) index]; };
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto& strip = *strips[k];
+        // Negating before or after the level factor gives the same bits, and a
+        // muted strip is a zero whatever its level.
+        const auto level = mixing.volGains[k].get (get (strip.vol));
+        mixing.stripFactor[k] = isOn (get (strip.mute)) ? 0.0f : (isOn (get (strip.phase)) ? -level : level);
+
+        const auto pan = get (strip.pan);
+        const auto v = std::abs (pan) / 100.0f;
+        const auto toLeftSide = pan < 0.0f;
+
+        // Each bus is a sum of the three strips' shares in a fixed order. A share
+        // that a strip does not send is a zero factor, which leaves the other
+        // shares' sum unchanged.
+        mixing.toLeft[k] = toLeftSide ? v : 0.0f;
+
+        if (k == 1)
+        {
+            // The mid strip's right share is subtracted and its centre share always added.
+            mixing.toRight[k] = toLeftSide ? 0.0f : -v;
+            mixing.toCentre[k] = 1.0f - v;
+        }
+        else
+        {
+            mixing.toRight[k] = toLeftSide ? 0.0f : v;
+            mixing.toCentre[k] = toLeftSide ? 1.0f - v : -(1.0f - v);
+        }
+    }
+
+    mixing.flips = (isOn (get (leftFlip)) ? 1 : 0) | (isOn (get (rightFlip)) ? 2 : 0);
+    mixing.widthFactor = get (width) / 100.0f;
+}
+
+//==============================================================================
+namespace
+{
+using VectorMath::Float4;
+using BusFrame = std::array<float, 4>;
+
+// Four consecutive frames of the three buses into their lanes, and back.
+void storeFrames (BusFrame* frames, Float4 centre, Float4 left, Float4 right) noexcept
+{
+#if PLAUVIX_VECTOR_SSE2
+    auto a = centre.v, b = left.v, c = right.v, d = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS (a, b, c, d);
+    _mm_storeu_ps (frames[0].data(), a);
+    _mm_storeu_ps (frames[1].data(), b);
+    _mm_storeu_ps (frames[2].data(), c);
+    _mm_storeu_ps (frames[3].data(), d);
+#else
+    for (int k = 0; k < 4; ++k)
+        frames[k] = { centre[k], left[k], right[k], 0.0f };
+#endif
+}
+
+void loadFrames (const BusFrame* frames, Float4& centre, Float4& left, Float4& right) noexcept
+{
+#if PLAUVIX_VECTOR_SSE2
+    auto a = _mm_loadu_ps (frames[0].data()), b = _mm_loadu_ps (frames[1].data()),
+         c = _mm_loadu_ps (frames[2].data()), d = _mm_loadu_ps (frames[3].data());
+    _MM_TRANSPOSE4_PS (a, b, c, d);
+    centre = a;
+    left = b;
+    right = c;
+#else
+    centre = { frames[0][0], frames[1][0], frames[2][0], frames[3][0] };
+    left = { frames[0][1], frames[1][1], frames[2][1], frames[3][1] };
+    right = { frames[0][2], frames[1][2], frames[2][2], frames[3][2] };
+#endif
+}
+} // namespace
+
+void MidSideEngine::mixStrips (const float* mid, const float* side, int numSamples) noexcept
+{
+    // Plain copies (not structured bindings, which C++17 lambdas cannot capture).
+    const auto fL = mixing.stripFactor[0], fM = mixing.stripFactor[1], fR = mixing.stripFactor[2];
+    const auto lL = mixing.toLeft[0], lM = mixing.toLeft[1], lR = mixing.toLeft[2];
+    const auto rL = mixing.toRight[0], rM = mixing.toRight[1], rR = mixing.toRight[2];
+    const auto cL = mixing.toCentre[0], cM = mixing.toCentre[1], cR = mixing.toCentre[2];
+    const auto flips = mixing.flips;
+
+    // The same expressions on one frame (float) or four (Float4).
+    const auto mixFrames = [&] (auto s, auto m, auto& centreBus, auto& leftBus, auto& rightBus)
+    {
+        const auto sL = s * fL;
+        const auto sM = m * fM;
+        const auto sR = s * fR;
+
+        leftBus = (sL * lL + sM * lM) + sR * lR;
+        rightBus = (sL * rL + sM * rM) + sR * rR;
+        centreBus = (sM * cM + sL * cL) + sR * cR;
+
+        switch (flips)
+        {
+            case 1:  rightBus = rightBus + leftBus; break;
+            case 2:  leftBus = rightBus + leftBus; break;
+            case 3:  leftBus = rightBus; break;
+            default: break;
+        }
+    };
+
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        Float4 centreBus, leftBus, rightBus;
+        mixFrames (Float4::load (side + i), Float4::load (mid + i), centreBus, leftBus, rightBus);
+        storeFrames (busSamples.data() + i, centreBus, leftBus, rightBus);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        float centreBus, leftBus, rightBus;
+        mixFrames (side[i], mid[i], centreBus, leftBus, rightBus);
+        busSamples[(size_t) i] = { centreBus, leftBus, rightBus, 0.0f };
+    }
+}
+
+//==============================================================================
+void MidSideEngine::decode (float* const* output, int numChannels, int numSamples) noexcept
+{
+    // The processed centre goes into the delay ring twice, once a ring's length
+    // further on, so that any run of consecutive delayed samples can be read in
+    // one piece.
+    const auto ringLength = delayMask + 1;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        std::array<float, 3> s { leftStrip[i], mid[i], rightStrip[i] };
-
-        for (size_t k = 0; k < 3; ++k)
-        {
-            const auto& strip = *strips[k];
-
-            if (isOn (snapshot.get (strip.phase)))
-                s[k] = -s[k];
-
-            if (isOn (snapshot.get (strip.mute)))
-                s[k] = 0.0f;
-
-            s[k] *= volGains[k].get (snapshot.get (strip.vol));
-        }
-
-        const auto [sL, sM, sR] = s;
-        float leftBus = 0.0f, rightBus = 0.0f, centreBus;
-
-        const auto leftPanValue = snapshot.get (leftPan);
-        const auto vL = std::abs (leftPanValue) / 100.0f;
-        float centreShare;
-
-        if (leftPanValue < 0.0f)
-        {
-            leftBus = vL * sL;
-            centreShare = (1.0f - vL) * sL;
-        }
-        else
-        {
-            rightBus = vL * sL;
-            centreShare = -((1.0f - vL) * sL);
-        }
-
-        const auto midPanValue = snapshot.get (midPan);
-        const auto vM = std::abs (midPanValue) / 100.0f;
-
-        if (midPanValue < 0.0f)
-            leftBus = leftBus + vM * sM;
-        else
-            rightBus = rightBus - vM * sM;
-
-        centreBus = sM * (1.0f - vM) + centreShare;
-
-        const auto rightPanValue = snapshot.get (rightPan);
-        const auto vR = std::abs (rightPanValue) / 100.0f;
-
-        if (rightPanValue < 0.0f)
-        {
-            leftBus = leftBus + vR * sR;
-            centreBus = (1.0f - vR) * sR + centreBus;
-        }
-        else
-        {
-            rightBus = rightBus + vR * sR;
-            centreBus = centreBus - (1.0f - vR) * sR;
-        }
-
-        const auto leftFlipOn = isOn (snapshot.get (leftFlip));
-        const auto rightFlipOn = isOn (snapshot.get (rightFlip));
-
-        if (leftFlipOn && rightFlipOn)
-            leftBus = rightBus;
-        else if (leftFlipOn)
-            rightBus = rightBus + leftBus;
-        else if (rightFlipOn)
-            leftBus = rightBus + leftBus;
-
-        updateFilters();
-        const auto midOut = processBus (busChains[0], centreBus);
-        const auto leftOut = processBus (busChains[1], leftBus);
-        const auto rightOut = processBus (busChains[2], rightBus);
-
-        midDelay.pushSample (0, midOut);
-        const auto delayed = midDelay.popSample (0);
-
-        for (int j = 0; j < numChannels; ++j)
-        {
-            const auto w = (snapshot.get (width) / 100.0f) * delayed;
-            const auto out = (j & 1) == 0 ? decodeGain * ((leftOut + midOut) + w)
-                                          : decodeGain * ((midOut - rightOut) - w);
-            block.setSample (j, i, out);
-        }
+        const auto position = (delayWrite + i) & delayMask;
+        delayRing[(size_t) position] = delayRing[(size_t) (position + ringLength)] = busSamples[(size_t) i][0];
     }
+
+    // The oldest sample is one before the delay's whole part, the frame just after it.
+    const auto* oldest = delayRing.data() + ((delayWrite - delayWhole - 1) & delayMask);
+    const auto* older = oldest + 1;
+    delayWrite = (delayWrite + numSamples) & delayMask;
+
+    if (numChannels <= 0)
+        return;
+
+    const auto decodeGain = std::pow (10.0f, 0.3f);
+    const auto widthFactor = mixing.widthFactor;
+    const auto fraction = delayFraction;
+    auto* even = output[0];
+    auto* odd = numChannels > 1 ? output[1] : nullptr;
+
+    // The same expressions on one frame (float) or four (Float4): linear
+    // interpolation as the framework's delay line does it, then the decode.
+    const auto decodeFrames = [&] (auto midOut, auto leftOut, auto rightOut, auto a, auto b, auto& evenOut, auto& oddOut)
+    {
+        const auto delayed = a + (b - a) * fraction;
+        const auto w = delayed * widthFactor;
+        evenOut = ((leftOut + midOut) + w) * decodeGain;
+        oddOut = ((midOut - rightOut) - w) * decodeGain;
+    };
+
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        Float4 midOut, leftOut, rightOut, evenOut, oddOut;
+        loadFrames (busSamples.data() + i, midOut, leftOut, rightOut);
+        decodeFrames (midOut, leftOut, rightOut, Float4::load (older + i), Float4::load (oldest + i), evenOut, oddOut);
+        evenOut.store (even + i);
+
+        if (odd != nullptr)
+            oddOut.store (odd + i);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        const auto& s = busSamples[(size_t) i];
+        float evenOut, oddOut;
+        decodeFrames (s[0], s[1], s[2], older[i], oldest[i], evenOut, oddOut);
+        even[i] = evenOut;
+
+        if (odd != nullptr)
+            odd[i] = oddOut;
+    }
+
+    // Every further channel repeats the first two.
+    for (int j = 2; j < numChannels; ++j)
+        std::copy (output[j & 1], output[j & 1] + numSamples, output[j]);
 }

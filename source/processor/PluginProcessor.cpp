@@ -45,9 +45,9 @@ void QBPlauvixAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const auto maxBlock = juce::jmax (1, maximumExpectedSamplesPerBlock);
     const auto numChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
 
-    wetBuffer.setSize (numChannels, maxBlock);
-    wetCapacity = maxBlock;
+    wetBuffer.setSize (numChannels, MidSideEngine::maxSubBlock);
     wetChannelCapacity = numChannels;
+    prepared = true;
 
     engine.prepare ({ sampleRate, (juce::uint32) maxBlock, (juce::uint32) getTotalNumOutputChannels() });
     updateParameterSnapshot();
@@ -102,29 +102,41 @@ static bool sameBits (float a, float b) noexcept
 void QBPlauvixAudioProcessor::updateParameterSnapshot()
 {
     auto& snapshot = engine.getSnapshot();
+    std::array<float, numParameters> stored;
+
+    for (size_t i = 0; i < rawValues.size(); ++i)
+    {
+        stored[i] = rawValues[i]->load();
+        snapshot.setUncounted ((int) i, stored[i]);
+    }
 
     // Two threads may refresh at once (a state restore and automation, say). One
     // could read a value, be overtaken by the other's newer store, and then store
     // its older value last, leaving the entry stale until the next change. So
-    // each store is checked against the value again, and redone with the newer
-    // one when it moved; whichever store lands last has then seen the latest
-    // value. Lock-free: a retry only happens because another change was made.
-    for (size_t i = 0; i < rawValues.size(); ++i)
+    // after its stores each refresh checks every entry against its value again
+    // and stores the newer one where it moved, until a pass finds none moved;
+    // whichever store lands last has then seen the latest value. Lock-free: a
+    // further pass only happens because another change was made.
+    for (auto moved = true; moved;)
     {
-        auto value = rawValues[i]->load();
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+        moved = false;
 
-        for (;;)
+        for (size_t i = 0; i < rawValues.size(); ++i)
         {
-            snapshot.set ((int) i, value);
-            std::atomic_thread_fence (std::memory_order_seq_cst);
             const auto latest = rawValues[i]->load();
 
-            if (sameBits (latest, value))
-                break;
-
-            value = latest;
+            if (! sameBits (latest, stored[i]))
+            {
+                stored[i] = latest;
+                snapshot.setUncounted ((int) i, latest);
+                moved = true;
+            }
         }
     }
+
+    // Once, after the stores: the engine then sees all of them together.
+    snapshot.countChange();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -51,7 +51,7 @@ public:
 
 private:
     void updateParameterSnapshot();
-    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels);
+    void processSubBlock (float* const* channels, int numChannels, int numWetChannels, int numSamples) noexcept;
 
     juce::AudioProcessorValueTreeState apvts;
     MidSideEngine engine;
@@ -60,9 +60,11 @@ private:
     // a refresh on the audio thread is 76 plain atomic loads.
     std::array<std::atomic<float>*, numParameters> rawValues {};
 
-    // The engine's input, sized when prepared so that no block allocates.
+    // The engine's output for one sub-block, kept beside the dry signal for the
+    // mix; sized when prepared so that no block allocates.
     juce::AudioBuffer<float> wetBuffer;
-    int wetCapacity = 0, wetChannelCapacity = 0;
+    int wetChannelCapacity = 0;
+    bool prepared = false;
     MidSideEngine::CachedGain inputGain, outputGain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBPlauvixAudioProcessor)

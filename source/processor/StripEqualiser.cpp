@@ -5,8 +5,16 @@
 namespace
 {
 using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+using VectorMath::Float4;
 
-bool bandIsOn (float frequency) noexcept   { return frequency > MidSideEngine::bandOnAbove; }
+bool bandIsOn (float frequency) noexcept     { return frequency > MidSideEngine::bandOnAbove; }
+bool isOnSwitch (float switchValue) noexcept  { return switchValue > MidSideEngine::switchOnAbove; }
+
+// Lanes whose value is beyond the runaway level or not a number, among the three bus lanes.
+int runawayLanes (Float4 x) noexcept
+{
+    return ~VectorMath::laneBits (VectorMath::abs (x) <= Float4 (MidSideEngine::runawayLevel)) & 7;
+}
 } // namespace
 
 float MidSideEngine::clampedFrequency (float frequency) const noexcept
@@ -16,72 +24,247 @@ float MidSideEngine::clampedFrequency (float frequency) const noexcept
     return juce::jmin (f, frequencyLimit);
 }
 
-void MidSideEngine::updateFilters()
+void MidSideEngine::refreshEqualiser (int lane, const ParameterValues& values) noexcept
 {
-    for (auto& chain : busChains)
-        updateFilterGroup (chain.filters, chain.strip);
-}
-
-void MidSideEngine::updateFilterGroup (FilterGroup& group, const StripIndices& strip)
-{
+    auto& bus = buses[(size_t) lane];
+    const auto& strip = bus.strip;
+    const auto get = [&values] (int index) { return values[(size_t) index]; };
     const auto rate = (double) sampleRate;
-
-    // Writes new values into the coefficient object the filter already holds,
-    // without allocating, and only when one of the raw inputs has changed;
-    // the filter's state is never touched.
-    const auto refresh = [] (EqFilter& eq, std::array<float, 3> inputs, auto&& makeCoefficients)
-    {
-        if (eq.valid && std::memcmp (inputs.data(), eq.madeFrom.data(), sizeof (inputs)) == 0)
-            return;
-
-        *eq.filter.coefficients = makeCoefficients();
-        eq.madeFrom = inputs;
-        eq.valid = true;
-    };
 
     std::array<float, 4> f, q, g;
 
     for (size_t band = 0; band < 4; ++band)
     {
-        f[band] = snapshot.get (strip.freq[band]);
-        q[band] = snapshot.get (strip.q[band]);
-        g[band] = snapshot.get (strip.gain[band]);
+        f[band] = get (strip.freq[band]);
+        q[band] = get (strip.q[band]);
+        g[band] = get (strip.gain[band]);
     }
 
+    const std::array<int, numBands> wanted {
+        bandIsOn (f[0]) ? (isOnSwitch (get (strip.shelf1)) ? lowShelf1 : highPass1) : noSlot,
+        bandIsOn (f[1]) ? peak2 : noSlot,
+        bandIsOn (f[2]) ? peak3 : noSlot,
+        bandIsOn (f[3]) ? (isOnSwitch (get (strip.shelf4)) ? highShelf4 : lowPass4) : noSlot,
+    };
+
+    // Coefficients are made for the filters that run, and only when one of
+    // their raw inputs has changed; each set is written into the coefficient
+    // object it already has, without allocating.
     const auto factor = [] (float decibels) { return juce::Decibels::decibelsToGain (decibels); };
 
-    refresh (group[highPass1], { f[0], q[0], 0.0f }, [&] { return Coefficients::makeHighPass (rate, clampedFrequency (f[0]), q[0]); });
-    refresh (group[lowShelf1], { f[0], q[0], g[0] }, [&] { return Coefficients::makeLowShelf (rate, clampedFrequency (f[0]), q[0], factor (g[0])); });
-    refresh (group[peak2], { f[1], q[1], g[1] }, [&] { return Coefficients::makePeakFilter (rate, clampedFrequency (f[1]), q[1], factor (g[1])); });
-    refresh (group[peak3], { f[2], q[2], g[2] }, [&] { return Coefficients::makePeakFilter (rate, clampedFrequency (f[2]), q[2], factor (g[2])); });
-    refresh (group[lowPass4], { f[3], q[3], 0.0f }, [&] { return Coefficients::makeLowPass (rate, clampedFrequency (f[3]), q[3]); });
-    refresh (group[highShelf4], { f[3], q[3], g[3] }, [&] { return Coefficients::makeHighShelf (rate, clampedFrequency (f[3]), q[3], factor (g[3])); });
+    const auto makeFor = [&] (int slot) -> std::array<float, 6>
+    {
+        switch (slot)
+        {
+            case highPass1:  return Coefficients::makeHighPass (rate, clampedFrequency (f[0]), q[0]);
+            case lowShelf1:  return Coefficients::makeLowShelf (rate, clampedFrequency (f[0]), q[0], factor (g[0]));
+            case peak2:      return Coefficients::makePeakFilter (rate, clampedFrequency (f[1]), q[1], factor (g[1]));
+            case peak3:      return Coefficients::makePeakFilter (rate, clampedFrequency (f[2]), q[2], factor (g[2]));
+            case lowPass4:   return Coefficients::makeLowPass (rate, clampedFrequency (f[3]), q[3]);
+            default:         return Coefficients::makeHighShelf (rate, clampedFrequency (f[3]), q[3], factor (g[3]));
+        }
+    };
+
+    const auto inputsOf = [&] (int slot) -> std::array<float, 3>
+    {
+        const auto band = (size_t) (slot == highPass1 || slot == lowShelf1 ? 0 : (slot == peak2 ? 1 : (slot == peak3 ? 2 : 3)));
+        const auto usesGain = slot != highPass1 && slot != lowPass4;
+        return { f[band], q[band], usesGain ? g[band] : 0.0f };
+    };
+
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        auto& band = bands[b];
+        auto& live = bus.liveSlot[b];
+        const auto l = (size_t) lane;
+
+        // A filter that stops running keeps its state for when it runs again;
+        // the lane takes over the state of the filter that starts.
+        if (wanted[b] != live)
+        {
+            if (live != noSlot)
+                bus.parkedState[(size_t) live] = { band.s1[l], band.s2[l] };
+
+            const auto state = wanted[b] != noSlot ? bus.parkedState[(size_t) wanted[b]] : std::array<float, 2> {};
+            band.s1[l] = state[0];
+            band.s2[l] = state[1];
+            live = wanted[b];
+        }
+
+        if (live == noSlot)
+        {
+            // A lane without a running filter passes its input unchanged.
+            band.b0[l] = 1.0f;
+            band.b1[l] = band.b2[l] = band.a1[l] = band.a2[l] = 0.0f;
+            continue;
+        }
+
+        auto& eq = bus.coefficients[(size_t) live];
+        const auto inputs = inputsOf (live);
+
+        if (! eq.valid || std::memcmp (inputs.data(), eq.madeFrom.data(), sizeof (inputs)) != 0)
+        {
+            eq.values = makeFor (live);
+            eq.madeFrom = inputs;
+            eq.valid = true;
+        }
+
+        const auto* raw = eq.values.getRawCoefficients();
+        band.b0[l] = raw[0];
+        band.b1[l] = raw[1];
+        band.b2[l] = raw[2];
+        band.a1[l] = raw[3];
+        band.a2[l] = raw[4];
+    }
 }
 
-float MidSideEngine::runEqualiser (FilterGroup& group, const StripIndices& strip, float x) noexcept
+void MidSideEngine::refreshRunningBands() noexcept
 {
-    if (bandIsOn (snapshot.get (strip.freq[0])))
-        x = group[snapshot.get (strip.shelf1) > switchOnAbove ? lowShelf1 : highPass1].filter.processSample (x);
+    numRunningBands = 0;
 
-    if (bandIsOn (snapshot.get (strip.freq[1])))
-        x = group[peak2].filter.processSample (x);
-
-    if (bandIsOn (snapshot.get (strip.freq[2])))
-        x = group[peak3].filter.processSample (x);
-
-    if (bandIsOn (snapshot.get (strip.freq[3])))
-        x = group[snapshot.get (strip.shelf4) > switchOnAbove ? highShelf4 : lowPass4].filter.processSample (x);
-
-    // A biquad whose coefficients change at almost every sample can grow without
-    // bound even though each coefficient set is stable; once that has happened
-    // its state would stay at infinity or NaN for good, so the group starts over.
-    if (! (std::abs (x) <= runawayLevel))
+    for (int b = 0; b < numBands; ++b)
     {
-        for (auto& eq : group)
-            eq.filter.reset();
+        bool running = false;
 
-        x = 0.0f;
+        for (const auto& bus : buses)
+            running = running || bus.liveSlot[(size_t) b] != noSlot;
+
+        if (running)
+            runningBands[(size_t) numRunningBands++] = b;
+    }
+}
+
+void MidSideEngine::runawayFilters (int laneMask) noexcept
+{
+    // A biquad whose coefficients change often can grow without bound even
+    // though each coefficient set is stable; once that has happened its state
+    // would stay at infinity or NaN for good, so the bus's filters start over.
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        if ((laneMask & (1 << lane)) == 0)
+            continue;
+
+        for (auto& band : bands)
+            band.s1[(size_t) lane] = band.s2[(size_t) lane] = 0.0f;
+
+        for (auto& parked : buses[(size_t) lane].parkedState)
+            parked = { 0.0f, 0.0f };
+    }
+}
+
+template <int numStages>
+void MidSideEngine::runBiquads (int numSamples) noexcept
+{
+    // Transposed direct form II in the framework filter's order of operations,
+    // one sample and every running band at a time, with the runaway guard after
+    // the last band of every sample.
+    std::array<Biquad4, (size_t) juce::jmax (1, numStages)> stage;
+
+    for (int s = 0; s < numStages; ++s)
+        stage[(size_t) s] = Biquad4::from (bands[(size_t) runningBands[(size_t) s]]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = Float4::load (busSamples[(size_t) i].data());
+
+        for (int s = 0; s < numStages; ++s)
+        {
+            auto& f = stage[(size_t) s];
+            const auto out = f.b0 * x + f.s1;
+            f.s1 = (f.b1 * x - f.a1 * out) + f.s2;
+            f.s2 = f.b2 * x - f.a2 * out;
+            x = out;
+        }
+
+        if (const auto runaway = runawayLanes (x); runaway != 0)
+        {
+            for (int s = 0; s < numStages; ++s)
+                stage[(size_t) s].keepState (bands[(size_t) runningBands[(size_t) s]]);
+
+            runawayFilters (runaway);
+
+            for (int s = 0; s < numStages; ++s)
+                stage[(size_t) s] = Biquad4::from (bands[(size_t) runningBands[(size_t) s]]);
+
+            const Float4 keep ((runaway & 1) ? 0.0f : 1.0f, (runaway & 2) ? 0.0f : 1.0f, (runaway & 4) ? 0.0f : 1.0f, 1.0f);
+            x = VectorMath::select (keep > Float4 (0.5f), x, Float4 (0.0f));
+        }
+
+        x.store (busSamples[(size_t) i].data());
     }
 
-    return x;
+    for (int s = 0; s < numStages; ++s)
+        stage[(size_t) s].keepState (bands[(size_t) runningBands[(size_t) s]]);
+}
+
+int MidSideEngine::runBandOverSubBlock (LaneBiquad& band, int numSamples, bool last) noexcept
+{
+    // The same arithmetic band by band over the whole sub-block, which keeps a
+    // band's coefficients and state in registers.
+    auto f = Biquad4::from (band);
+    Float4 unusable (0.0f);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = Float4::load (busSamples[(size_t) i].data());
+        const auto out = f.b0 * x + f.s1;
+        f.s1 = (f.b1 * x - f.a1 * out) + f.s2;
+        f.s2 = f.b2 * x - f.a2 * out;
+        out.store (busSamples[(size_t) i].data());
+
+        if (last)
+            unusable = unusable | VectorMath::andNot (VectorMath::abs (out) <= Float4 (runawayLevel), Float4 (0.0f) <= Float4 (0.0f));
+    }
+
+    f.keepState (band);
+    return VectorMath::laneBits (unusable) & 7;
+}
+
+void MidSideEngine::runEqualiser (int numSamples) noexcept
+{
+    if (numRunningBands == 0)
+    {
+        Float4 unusable (0.0f);
+
+        for (int i = 0; i < numSamples; ++i)
+            unusable = unusable | VectorMath::andNot (VectorMath::abs (Float4::load (busSamples[(size_t) i].data())) <= Float4 (runawayLevel),
+                                                      Float4 (0.0f) <= Float4 (0.0f));
+
+        if ((VectorMath::laneBits (unusable) & 7) != 0)
+            runBiquads<0> (numSamples);
+
+        return;
+    }
+
+    // A bus whose filters run away is rare: the sub-block runs band by band and,
+    // only if one appears, again from its start with the guard at every sample.
+    std::array<std::array<LaneValues, 2>, numBands> startStates;
+
+    for (int b = 0; b < numBands; ++b)
+        startStates[(size_t) b] = { bands[(size_t) b].s1, bands[(size_t) b].s2 };
+
+    std::copy (busSamples.begin(), busSamples.begin() + numSamples, savedSamples.begin());
+    int unusable = 0;
+
+    for (int s = 0; s < numRunningBands; ++s)
+        unusable = runBandOverSubBlock (bands[(size_t) runningBands[(size_t) s]], numSamples, s == numRunningBands - 1);
+
+    if (unusable == 0)
+        return;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        bands[(size_t) b].s1 = startStates[(size_t) b][0];
+        bands[(size_t) b].s2 = startStates[(size_t) b][1];
+    }
+
+    std::copy (savedSamples.begin(), savedSamples.begin() + numSamples, busSamples.begin());
+
+    switch (numRunningBands)
+    {
+        case 1:  runBiquads<1> (numSamples); break;
+        case 2:  runBiquads<2> (numSamples); break;
+        case 3:  runBiquads<3> (numSamples); break;
+        default: runBiquads<4> (numSamples); break;
+    }
 }

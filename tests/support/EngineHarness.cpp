@@ -1,5 +1,7 @@
 #include "EngineHarness.h"
 
+#include "processor/SaturationCurves4.h"
+
 #include <iomanip>
 #include <random>
 
@@ -117,6 +119,21 @@ std::vector<float> runBus (MidSideEngine& engine, Bus bus, const std::vector<flo
     return channelOf (run (engine, makeBuffer ({ first, second }), blockLengths), bus == Bus::right ? 1 : 0);
 }
 
+namespace
+{
+template <typename LaneCurve>
+float onOneLane (LaneCurve curve, float x, float drive)
+{
+    return curve (VectorMath::Float4 (x), VectorMath::Float4 (drive))[0];
+}
+} // namespace
+
+float engineWarm (float x, float drive)     { return onOneLane (SaturationCurves4::warm, x, drive); }
+float engineTube (float x, float drive)     { return onOneLane (SaturationCurves4::tube, x, drive); }
+float engineTape (float x, float drive)     { return onOneLane (SaturationCurves4::tape, x, drive); }
+float engineAmp (float x, float drive)      { return onOneLane (SaturationCurves4::amp, x, drive); }
+float engineDestroy (float x, float drive)  { return onOneLane (SaturationCurves4::destroy, x, drive); }
+
 void configure (juce::dsp::Compressor<float>& compressor, const CompressorSetting& setting)
 {
     compressor.setThreshold (setting.threshold);
@@ -139,7 +156,8 @@ float BusTail::process (float x)
 }
 
 testing::AssertionResult busFollowsTail (Bus bus, const juce::dsp::ProcessSpec& spec, const std::vector<Setting>& settings,
-                                         BusTail& tail, const std::vector<float>& u, const std::vector<int>& blockLengths)
+                                         BusTail& tail, const std::vector<float>& u, const std::vector<int>& blockLengths,
+                                         double tolerance)
 {
     MidSideEngine engine;
     prepareWithDefaults (engine, spec);
@@ -149,7 +167,8 @@ testing::AssertionResult busFollowsTail (Bus bus, const juce::dsp::ProcessSpec& 
     for (auto x : u)
         expected.push_back (decodedBus (bus, tail.process (x)));
 
-    return sameSamples (expected, runBus (engine, bus, u, blockLengths));
+    const auto actual = runBus (engine, bus, u, blockLengths);
+    return tolerance > 0.0 ? closeSamples (expected, actual, tolerance) : sameSamples (expected, actual);
 }
 
 testing::AssertionResult sameSamples (const std::vector<float>& expected, const std::vector<float>& actual)
@@ -161,6 +180,23 @@ testing::AssertionResult sameSamples (const std::vector<float>& expected, const 
         if (! (expected[i] == actual[i]))
             return testing::AssertionFailure() << std::setprecision (9) << "first difference at sample " << i
                                                << ": expected " << expected[i] << ", got " << actual[i];
+
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult closeSamples (const std::vector<float>& expected, const std::vector<float>& actual, double tolerance)
+{
+    if (expected.size() != actual.size())
+        return testing::AssertionFailure() << "lengths differ: " << expected.size() << " vs " << actual.size();
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto e = (double) expected[i], a = (double) actual[i];
+
+        if (! (std::abs (e - a) <= tolerance * std::max (1.0, std::abs (e))))
+            return testing::AssertionFailure() << std::setprecision (9) << "first sample beyond " << tolerance << " at " << i
+                                               << ": expected " << expected[i] << ", got " << actual[i];
+    }
 
     return testing::AssertionSuccess();
 }

@@ -66,6 +66,16 @@ inline float decodedBus (Bus bus, float busOut)
 
 using Curve = float (*) (float, float);
 
+// The curves as the engine evaluates them: the same expressions with the
+// vectorised tanh, exp and sin, here on one lane. They stay within 2.1e-7 of
+// the scalar curves (SaturationCurves4Test), so a test that predicts the
+// engine's samples exactly uses these.
+float engineWarm (float x, float drive);
+float engineTube (float x, float drive);
+float engineTape (float x, float drive);
+float engineAmp (float x, float drive);
+float engineDestroy (float x, float drive);
+
 struct CompressorSetting
 {
     float threshold, ratio, attack, release;
@@ -89,7 +99,7 @@ void configure (juce::dsp::Compressor<float>& compressor, const CompressorSettin
 class BusTail
 {
 public:
-    BusTail (const juce::dsp::ProcessSpec& spec, Curve curve = MidSideEngine::warmCurve, float driveDecibels = 0.0f,
+    BusTail (const juce::dsp::ProcessSpec& spec, Curve curve = engineWarm, float driveDecibels = 0.0f,
              float compressGainDecibels = 0.0f, const CompressorSetting& preset = soft);
 
     float process (float x);
@@ -103,13 +113,24 @@ private:
 
 // Runs u through the isolated bus of a freshly prepared engine, with the settings
 // written over the parameter defaults, and through the tail, and compares the
-// two exactly.
+// two: exactly, or within the tolerance (see closeSamples).
 testing::AssertionResult busFollowsTail (Bus bus, const juce::dsp::ProcessSpec& spec, const std::vector<Setting>& settings,
-                                         BusTail& tail, const std::vector<float>& u, const std::vector<int>& blockLengths = { 256 });
+                                         BusTail& tail, const std::vector<float>& u, const std::vector<int>& blockLengths = { 256 },
+                                         double tolerance = 0.0);
 
 // Exact equality sample by sample (+0 and -0 count as equal), naming the first
 // difference.
 testing::AssertionResult sameSamples (const std::vector<float>& expected, const std::vector<float>& actual);
+
+// Equality within the tolerance, absolutely up to magnitude 1 and relatively
+// beyond, naming the first sample outside it. The engine's compressors raise
+// to a power with a vectorised function that may round a gain one step apart
+// from powf, so where a compressor acts above its threshold its output is
+// predicted to within a few units in the last place, not exactly.
+testing::AssertionResult closeSamples (const std::vector<float>& expected, const std::vector<float>& actual, double tolerance);
+
+// The tolerance for closeSamples where a compressor acts above its threshold.
+inline constexpr double compressorTolerance = 1.0e-6;
 
 std::vector<float> channelOf (const juce::AudioBuffer<float>& buffer, int channel);
 } // namespace engine_test

@@ -1,9 +1,12 @@
+#include "CommandFailure.h"
 #include "HostCommand.h"
 #include "HostedPlugin.h"
 #include "ParameterSettings.h"
 #include "PluginRenderer.h"
 
 #include <ctime>
+#include <optional>
+#include <vector>
 #include <iostream>
 
 namespace
@@ -12,6 +15,55 @@ double processCpuSeconds()
 {
     return (double) std::clock() / CLOCKS_PER_SEC;
 }
+
+// Host automation at its densest: before every block one parameter moves, in
+// turn from the kinds a mix automates (band frequency, gain and Q, drive,
+// compressor type and gain, pan, level) on all three strips, between the value
+// it was set to and its neighbour one step (or 1 % of the range) away. The
+// host delivers each change with the block that follows it.
+class Automation
+{
+public:
+    explicit Automation (juce::AudioProcessor& processor)
+    {
+        for (auto* kind : { "Filter Freq 2", "Filter Gain 3", "Filter Q 1", "Distort Gain",
+                            "Compress Type", "Compress Gain", "Pan", "Vol" })
+        {
+            for (auto* strip : { "Mid ", "Left ", "Right " })
+            {
+                if (auto* parameter = ParameterSettings::findByName (processor, juce::String (strip) + kind))
+                {
+                    const auto steps = parameter->getNumSteps();
+                    const auto step = steps > 1 && steps <= 100 ? 1.0f / (float) (steps - 1) : 0.01f;
+                    const auto value = parameter->getValue();
+                    moves.push_back ({ parameter, value, value + step <= 1.0f ? value + step : value - step });
+                }
+            }
+        }
+
+        if (moves.empty())
+            failCommand ("--automate found none of the parameters it moves");
+    }
+
+    void moveNext()
+    {
+        auto& move = moves[next];
+        move.parameter->setValue (move.atNeighbour ? move.value : move.neighbour);
+        move.atNeighbour = ! move.atNeighbour;
+        next = (next + 1) % moves.size();
+    }
+
+private:
+    struct Move
+    {
+        juce::AudioProcessorParameter* parameter;
+        float value, neighbour;
+        bool atNeighbour = false;
+    };
+
+    std::vector<Move> moves;
+    size_t next = 0;
+};
 
 void bench (const CommandArguments& args)
 {
@@ -33,6 +85,10 @@ void bench (const CommandArguments& args)
     juce::AudioBuffer<float> block (2, blockSize);
     PluginRenderer renderer (plugin.getInstance(), 2, sampleRate, blockSize, false);
     ParameterSettings::apply (plugin.getInstance(), args.getValues ("--set"));
+    std::optional<Automation> automation;
+
+    if (args.hasFlag ("--automate"))
+        automation.emplace (plugin.getInstance());
 
     const auto started = processCpuSeconds();
     int noisePosition = 0;
@@ -53,6 +109,9 @@ void bench (const CommandArguments& args)
             noisePosition = (noisePosition + run) % noise.getNumSamples();
         }
 
+        if (automation)
+            automation->moveNext();
+
         renderer.process (block);
     }
 
@@ -62,6 +121,7 @@ void bench (const CommandArguments& args)
     std::cout << "plug-in: " << plugin.getDescription().name << "\n"
               << "audio: " << audioSeconds << " s of stereo noise at " << sampleRate << " Hz in blocks of " << blockSize << "\n"
               << "cpu: " << cpuSeconds << " s\n"
+              << (automation ? "automation: one parameter change per block\n" : "")
               << renderer.describeAudioThreadAllocations() << "\n"
               << "realtime factor: " << audioSeconds / cpuSeconds << std::endl;
 }
@@ -69,7 +129,8 @@ void bench (const CommandArguments& args)
 
 HostCommand makeBenchCommand()
 {
-    return { "bench", "PLUGIN [--seconds S] [--block N] [--rate HZ] [--set \"NAME=VALUE\"]...",
-             "Processes S seconds (default 10) of stereo noise and prints the realtime factor (audio seconds per CPU second).",
-             1, { "--seconds", "--block", "--rate", "--set" }, bench };
+    return { "bench", "PLUGIN [--seconds S] [--block N] [--rate HZ] [--set \"NAME=VALUE\"]... [--automate]",
+             "Processes S seconds (default 10) of stereo noise and prints the realtime factor (audio seconds per CPU second); "
+             "with --automate one parameter changes with every block.",
+             1, { "--seconds", "--block", "--rate", "--set" }, bench, { "--automate" } };
 }

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Prints the instructions per stereo frame that the built Plauvix.vst3 costs in
+# plauvix-host's bench at 48 kHz, counted by valgrind's callgrind: the
+# difference between a 5 s and a 1 s run divided by 4 s of frames, so that
+# loading, preparing and the host's start-up cancel out. Instruction counts do
+# not move with the load of a shared machine, unlike timings.
+#
+#   scripts/profile.sh [BUILD_DIR]     (default: build; builds nothing)
+#
+# Settings: defaults, heavy (all twelve bands on with both shelves, Tape at
+# 12 dB drive, Punch at 12 dB compress gain on all three strips), heavy in
+# blocks of 32 and of 1, and automated (heavy in blocks of 32 with one
+# parameter change delivered with every block). PROFILE_JOBS runs that many
+# valgrind processes at once (default 4); PROFILE_VST3 names another module to
+# measure with the same host (an earlier build, say).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build}"
+host="$build/plauvix-host"
+vst3="${PROFILE_VST3:-$build/Plauvix_artefacts/${PLAUVIX_BUILD_TYPE:-Release}/VST3/Plauvix.vst3}"
+jobs="${PROFILE_JOBS:-4}"
+rate=48000
+
+if ! command -v valgrind > /dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    $sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq valgrind > /dev/null
+fi
+
+for needed in "$host" "$vst3"; do
+    [ -e "$needed" ] || { echo "profile.sh: $needed is missing; build first (scripts/build.sh)" >&2; exit 1; }
+done
+
+heavy=()
+for strip in Mid Left Right; do
+    heavy+=(--set "$strip Filter Freq 1=80" --set "$strip Filter Gain 1=3" --set "$strip Filter Shelf 1=1"
+            --set "$strip Filter Freq 2=400" --set "$strip Filter Q 2=1.5" --set "$strip Filter Gain 2=-4"
+            --set "$strip Filter Freq 3=2500" --set "$strip Filter Q 3=2" --set "$strip Filter Gain 3=5"
+            --set "$strip Filter Freq 4=9000" --set "$strip Filter Gain 4=-3" --set "$strip Filter Shelf 4=1"
+            --set "$strip Distort Color=2" --set "$strip Distort Gain=12"
+            --set "$strip Compress Type=2" --set "$strip Compress Gain=12")
+done
+
+# name | block size | extra bench arguments (the settings are added below)
+cases=(
+    "defaults|512|"
+    "heavy|512|heavy"
+    "heavy@32|32|heavy"
+    "heavy@1|1|heavy"
+    "automated|32|heavy --automate"
+)
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Runs one bench under callgrind and leaves its total instruction count in a file.
+count() {
+    local name="$1" block="$2" extra="$3" seconds="$4"
+    local args=(bench "$vst3" --seconds "$seconds" --block "$block" --rate "$rate")
+    for word in $extra; do
+        case "$word" in
+            heavy) args+=("${heavy[@]}") ;;
+            *) args+=("$word") ;;
+        esac
+    done
+    local out="$work/${name//@/_}-$seconds"
+    valgrind --tool=callgrind --callgrind-out-file="$out.cg" "$host" "${args[@]}" > "$out.log" 2> "$out.err" \
+        || { echo "profile.sh: $name ($seconds s) failed:" >&2; tail -n 3 "$out.err" >&2; touch "$work/failed"; return 1; }
+    grep -m1 -E '^(summary|totals):' "$out.cg" | awk '{ print $2 }' > "$out.ir"
+}
+
+running=0
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name block extra <<< "$entry"
+    for seconds in 1 5; do
+        count "$name" "$block" "$extra" "$seconds" &
+        running=$((running + 1))
+        if [ "$running" -ge "$jobs" ]; then
+            wait -n || true
+            running=$((running - 1))
+        fi
+    done
+done
+
+wait
+[ ! -e "$work/failed" ] || exit 1
+
+printf '%-10s %6s %18s\n' setting block instr/frame
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name block extra <<< "$entry"
+    file="$work/${name//@/_}"
+    short=$(cat "$file-1.ir")
+    long=$(cat "$file-5.ir")
+    perFrame=$(awk -v a="$long" -v b="$short" -v r="$rate" 'BEGIN { printf "%.0f", (a - b) / (4 * r) }')
+    printf '%-10s %6s %18s\n' "$name" "$block" "$perFrame"
+done
