@@ -17,6 +17,13 @@
 // Instructions per four-lane call (x86-64, GCC -O3, SSE2): Warm about 73,
 // Tube 116, Tape 251, Amp 257, Destroy 156.
 //
+// Not bit-identical to the scalar curves, and no other evaluation can be: the
+// library's tanhf differs from the correctly rounded tanh in about a quarter of
+// all floats (tanh4 in 3 %), so any other evaluation differs from it by an ulp
+// somewhere. Downstream, the compressors' envelope recursion (release factors
+// up to 0.99956 per sample) turns a single one-ulp change of its input into a
+// lasting drift of the rounding, up to about 1e-5 of the output in long runs.
+//
 // Use: make a ColourLanes from the four DistColor values when they change,
 // then call saturate4 (x, drive, lanes) per sample.
 namespace SaturationCurves4
