@@ -41,12 +41,12 @@
 //          inf give NaN.
 //   log4   at most 1 ulp for every positive float (subnormals included);
 //          0 gives -inf, negatives and NaN give NaN, +inf gives +inf.
-//   pow4   for positive finite bases: the exact power rounded once to float
-//          (through a double-precision log and exp), at most 1 ulp from powf,
-//          which is itself not always correctly rounded.
+//   pow4   for positive finite bases: at most 1 ulp from powf and from the
+//          correctly rounded power (exponent times log in double, the rest
+//          in float); NaN gives NaN.
 //
 // Instructions per four-lane call (x86-64, GCC -O3, SSE2): tanh4 about 62,
-// exp4 38, sin4 44, log4 73, pow4 160.
+// exp4 38, sin4 44, log4 73, pow4 121.
 namespace VectorMath
 {
 inline namespace PLAUVIX_VECTOR_LANES
@@ -416,51 +416,48 @@ namespace detail
         const auto m = _mm_castsi128_pd (_mm_add_epi64 (mantissa, offset));
 
         // ln m = 2 atanh f with f = (m - 1) / (m + 1), |f| < 0.172: the series
-        // to f^15 leaves less than 1e-13.
+        // to f^11 leaves less than 2e-11.
         const auto one = _mm_set1_pd (1.0);
         const auto f = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
         const auto s = _mm_mul_pd (f, f);
-        const auto series = hornerPair (s, 2.0, 2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9, 2.0 / 11, 2.0 / 13, 2.0 / 15);
+        const auto series = hornerPair (s, 2.0, 2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9, 2.0 / 11);
         const auto logM = _mm_add_pd (_mm_mul_pd (series, f), _mm_sub_pd (b, b));
         const auto logB = _mm_add_pd (_mm_mul_pd (k, _mm_set1_pd (0.69314718055994530942)), logM);
         return _mm_mul_pd (y, logB);
     }
 
-    // e^t rounded to float; beyond the float range 0 or +inf, NaN for NaN.
-    inline __m128 expToFloat (__m128d t) noexcept
+    // t = n ln 2 + r for |t| up to 2^20, ln 2 in two parts: the first has 32
+    // low zero bits, so n times it is exact and r keeps double precision until
+    // it is rounded to float (|r| <= 0.347, so that costs at most 2e-8).
+    inline __m128 reducePairByLn2 (__m128d t, __m128i& n32) noexcept
     {
-        t = _mm_max_pd (_mm_set1_pd (-110.0), _mm_min_pd (_mm_set1_pd (95.0), t));
-
-        // t = n ln 2 + r, ln 2 in two parts; the first has 32 low zero bits so n times it is exact.
-        const auto n32 = _mm_cvtpd_epi32 (_mm_mul_pd (t, _mm_set1_pd (1.4426950408889634074)));
+        n32 = _mm_cvtpd_epi32 (_mm_mul_pd (t, _mm_set1_pd (1.4426950408889634074)));
         const auto n = _mm_cvtepi32_pd (n32);
-        auto r = _mm_sub_pd (t, _mm_mul_pd (n, _mm_set1_pd (0x1.62e42feep-1)));
-        r = _mm_sub_pd (r, _mm_mul_pd (n, _mm_set1_pd (0x1.a39ef35793c76p-33)));
-
-        // |r| <= 0.347: Taylor to r^11 leaves less than 1e-14.
-        const auto p = hornerPair (r, 1.0, 1.0, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040,
-                                   1.0 / 40320, 1.0 / 362880, 1.0 / 3628800, 1.0 / 39916800);
-
-        // 2^n from the biased exponent, each int32 widened to its 64-bit lane.
-        const auto biased = _mm_add_epi32 (n32, _mm_set1_epi32 (1023));
-        const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
-        return _mm_cvtpd_ps (_mm_mul_pd (p, scale));
-    }
-
-    inline __m128 powPair (__m128d b, __m128d y) noexcept
-    {
-        return expToFloat (exponentTimesLog (b, y));
+        const auto r = _mm_sub_pd (t, _mm_mul_pd (n, _mm_set1_pd (0x1.62e42feep-1)));
+        return _mm_cvtpd_ps (_mm_sub_pd (r, _mm_mul_pd (n, _mm_set1_pd (0x1.a39ef35793c76p-33))));
     }
 }
 
 // base^exponent for positive finite bases (subnormal ones too) and finite
-// exponents, through a double-precision log and exp, so the result is the
-// exact power rounded once to float. NaN in either gives NaN.
+// exponents. exponent ln base is formed in double, so the result keeps its
+// accuracy however large that product is; e^ of it is then finished in float
+// from the reduced argument. NaN in either gives NaN; results beyond the float
+// range give 0 or +inf.
 inline Float4 pow4 (Float4 base, Float4 exponent) noexcept
 {
-    const auto low = detail::powPair (detail::lowPair (base), detail::lowPair (exponent));
-    const auto high = detail::powPair (detail::highPair (base), detail::highPair (exponent));
-    return _mm_movelh_ps (low, high);
+    const auto limit = [] (__m128d t) { return _mm_max_pd (_mm_set1_pd (-110.0), _mm_min_pd (_mm_set1_pd (95.0), t)); };
+    const auto tLow = limit (detail::exponentTimesLog (detail::lowPair (base), detail::lowPair (exponent)));
+    const auto tHigh = limit (detail::exponentTimesLog (detail::highPair (base), detail::highPair (exponent)));
+
+    __m128i nLow, nHigh;
+    const auto rLow = detail::reducePairByLn2 (tLow, nLow);
+    const auto rHigh = detail::reducePairByLn2 (tHigh, nHigh);
+    const Float4 r = _mm_movelh_ps (rLow, rHigh);
+    const Int4 n = _mm_unpacklo_epi64 (nLow, nHigh);
+
+    // 2^n in two factors so that subnormal results round once, at the last product.
+    const auto half = shiftRightArithmetic<1> (n);
+    return detail::expReduced (r) * detail::powerOfTwo (half) * detail::powerOfTwo (n - half);
 }
 #else
 // base^exponent for positive finite bases: the plain lanes use the library.

@@ -148,7 +148,7 @@ inline void checkPowerOnRandomPairs (int numPairs)
 {
     uint32_t state = 12345;
     const auto next = [&state] { state = state * 1664525u + 1013904223u; return state; };
-    Worst worst;
+    Worst worst, worstExact;
     float worstExponent = 0.0f;
 
     for (int i = 0; i < numPairs; i += 4)
@@ -171,12 +171,17 @@ inline void checkPowerOnRandomPairs (int numPairs)
 
             if (worst.error != before)
                 worstExponent = exponents[j];
+
+            const auto exact = (float) std::pow ((long double) bases[j], (long double) exponents[j]);
+            worstExact.take (ulpDistance (out[j], exact), bases[j], out[j], exact);
         }
     }
 
     std::printf ("pow4, %d random pairs: at most %.3f ulp (at %.9g ^ %.9g)\n", numPairs, worst.error,
                  (double) worst.input, (double) worstExponent);
     EXPECT_LE (worst.error, 1.0) << worst.input << " ^ " << worstExponent;
+    std::printf ("pow4, %d random pairs: at most %.3f ulp from the correctly rounded power\n", numPairs, worstExact.error);
+    EXPECT_LE (worstExact.error, 1.0) << worstExact.input;
 
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto special = VectorMath::pow4 (Float4 (nan, 2.0f, 1.0f, 3.0f), Float4 (0.5f, nan, -0.7f, 0.0f));
