@@ -45,8 +45,9 @@
 //          correctly rounded power (exponent times log in double, the rest
 //          in float); NaN gives NaN.
 //
-// Instructions per four-lane call (x86-64, GCC -O3, SSE2): tanh4 about 62,
-// exp4 38, sin4 44, log4 73, pow4 121.
+// Instructions per four-lane call, measured with callgrind in a loop over an
+// array (x86-64, GCC -O3, SSE2; the loop, load and store included): tanh4 67,
+// exp4 42, sin4 48, log4 77, pow4 125.
 namespace VectorMath
 {
 inline namespace PLAUVIX_VECTOR_LANES
@@ -298,16 +299,25 @@ inline Float4 exp4 (Float4 x) noexcept
     return detail::expReduced (r) * detail::powerOfTwo (half) * detail::powerOfTwo (n - half);
 }
 
+// tanh x for |x| < 0.625 (odd minimax polynomial, within 2 ulp there: tanh4
+// uses it below 0.625, so its sweep covers this), NaN gives NaN; meaningless
+// beyond. Cheaper than tanh4 where the argument is
+// known to stay small.
+inline Float4 tanhNearZero (Float4 x) noexcept
+{
+    const auto z = x * x;
+    return horner (z, -3.33332819422e-1f, 1.33314422036e-1f, -5.37397155531e-2f,
+                   2.06390887954e-2f, -5.70498872745e-3f) * z * x + x;
+}
+
 // tanh x for every float, odd, NaN gives NaN.
 inline Float4 tanh4 (Float4 x) noexcept
 {
     const auto ax = abs (x);
 
-    // Near zero an odd minimax polynomial; the formula below would lose the
-    // low bits of small results to cancellation.
-    const auto z = x * x;
-    const auto small = horner (z, -3.33332819422e-1f, 1.33314422036e-1f, -5.37397155531e-2f,
-                               2.06390887954e-2f, -5.70498872745e-3f) * z * x + x;
+    // Near zero the odd polynomial; the formula below would lose the low bits
+    // of small results to cancellation.
+    const auto small = tanhNearZero (x);
 
     // tanh|x| = 1 - 2 / (e^2|x| + 1). Above 9.1 tanh rounds to 1 in float, so
     // the argument is limited there and e^2|x| stays in range.
