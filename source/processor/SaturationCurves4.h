@@ -14,8 +14,9 @@
 // drive step of the DistGain range and inputs from 1e-30 past the runaway
 // level; SaturationCurves4Test measures it and allows 5e-7. NaN gives NaN.
 //
-// Instructions per four-lane call, measured as for VectorMath.h: Warm 77,
-// Tube 120, Tape 255, Amp 208, Destroy 160.
+// Instructions per four-lane call, measured as for VectorMath.h: Warm 75,
+// Tube 117, Tape 249, Amp 204, Destroy 163. The scalar curves take 533, 663,
+// 1599, 1502 and 760 for four samples.
 //
 // Not bit-identical to the scalar curves, and no other evaluation can be: the
 // library's tanhf differs from the correctly rounded tanh in about a quarter of

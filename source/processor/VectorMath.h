@@ -46,7 +46,7 @@
 //          in float); NaN gives NaN.
 //
 // Instructions per four-lane call, measured with callgrind in a loop over an
-// array (x86-64, GCC -O3, SSE2; the loop, load and store included): tanh4 67,
+// array (x86-64, GCC -O3, SSE2; the loop, load and store included): tanh4 65,
 // exp4 42, sin4 48, log4 77, pow4 125.
 namespace VectorMath
 {
@@ -322,7 +322,7 @@ inline Float4 tanh4 (Float4 x) noexcept
     // tanh|x| = 1 - 2 / (e^2|x| + 1). Above 9.1 tanh rounds to 1 in float, so
     // the argument is limited there and e^2|x| stays in range.
     const auto e = expInNormalRange (minWithLimit (9.1f, ax) * 2.0f);
-    const auto large = copySign (Float4 (1.0f) - Float4 (2.0f) / (e + 1.0f), x);
+    const auto large = (Float4 (1.0f) - Float4 (2.0f) / (e + 1.0f)) | (x & signMask());   // magnitude >= 0
 
     return select (ax < 0.625f, small, large);
 }
