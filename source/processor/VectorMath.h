@@ -259,7 +259,7 @@ namespace detail
         return fromBits (shiftLeft<23> (n + Int4 (127)));
     }
 
-    // e^r for |r| <= ln 2 / 2 (minimax coefficients, relative error below 2^-24).
+    // e^r for |r| <= ln 2 / 2 (minimax coefficients; exp4 is within 1 ulp).
     inline Float4 expReduced (Float4 r) noexcept
     {
         const auto p = horner (r, 5.0000001201e-1f, 1.6666665459e-1f, 4.1665795894e-2f,
@@ -301,8 +301,7 @@ inline Float4 exp4 (Float4 x) noexcept
 
 // tanh x for |x| < 0.625 (odd minimax polynomial, within 2 ulp there: tanh4
 // uses it below 0.625, so its sweep covers this), NaN gives NaN; meaningless
-// beyond. Cheaper than tanh4 where the argument is
-// known to stay small.
+// beyond. Cheaper than tanh4 where the argument is known to stay small.
 inline Float4 tanhNearZero (Float4 x) noexcept
 {
     const auto z = x * x;
@@ -333,8 +332,9 @@ constexpr float sinFastRange = 39000.0f;
 // sin x for every float (NaN and inf give NaN).
 inline Float4 sin4 (Float4 x) noexcept
 {
-    // x = q pi + d, pi in four parts each short enough that q times it is exact
-    // for |q| < 2^14, so d is exact but for the last part's rounding.
+    // x = q pi + d, pi in four parts: the first three have at most 9 bits, so q
+    // times each is exact for |q| < 2^15 (here |q| <= 12415), and d is exact
+    // but for the rounding of the last part.
     const auto q = roundToInt (x * 0.318309886183790671538f);
     const auto qf = toFloat (q);
     auto d = x - qf * 3.140625f;
