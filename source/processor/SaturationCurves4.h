@@ -14,8 +14,16 @@
 // drive step of the DistGain range and inputs from 1e-30 past the runaway
 // level; SaturationCurves4Test measures it and allows 5e-7. NaN gives NaN.
 //
-// Instructions per four-lane call (x86-64, GCC -O3, SSE2): Warm about 73,
-// Tube 116, Tape 251, Amp 257, Destroy 156.
+// Instructions per four-lane call, measured as for VectorMath.h: Warm 75,
+// Tube 117, Tape 249, Amp 204, Destroy 163. The scalar curves take 533, 663,
+// 1599, 1502 and 760 for four samples.
+//
+// Not bit-identical to the scalar curves, and no other evaluation can be: the
+// library's tanhf differs from the correctly rounded tanh in about a quarter of
+// all floats (tanh4 in 3 %), so any other evaluation differs from it by an ulp
+// somewhere. Downstream, the compressors' envelope recursion (release factors
+// up to 0.99956 per sample) turns a single one-ulp change of its input into a
+// lasting drift of the rounding, up to about 1e-5 of the output in long runs.
 //
 // Use: make a ColourLanes from the four DistColor values when they change,
 // then call saturate4 (x, drive, lanes) per sample.
@@ -63,7 +71,9 @@ inline Float4 amp (Float4 x, Float4 drive) noexcept
     const auto c = VectorMath::tanh4 ((x * drive) * 0.7f);
     const auto negative = c < 0.0f;
     const auto e = oneMinusExpOfNegative (VectorMath::abs (c)) ^ (negative & VectorMath::signMask());
-    const auto f = VectorMath::tanh4 ((e - VectorMath::tanh4 (e * 0.5f) * 0.1f) * 1.5f);
+
+    // |c| <= 1, so |e| <= 1 - 1/e and the inner argument stays below 0.32.
+    const auto f = VectorMath::tanh4 ((e - VectorMath::tanhNearZero (e * 0.5f) * 0.1f) * 1.5f);
     return (Float4 (1.0f) - (f * 0.3f) * f) * f;
 }
 

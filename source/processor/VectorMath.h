@@ -41,12 +41,13 @@
 //          inf give NaN.
 //   log4   at most 1 ulp for every positive float (subnormals included);
 //          0 gives -inf, negatives and NaN give NaN, +inf gives +inf.
-//   pow4   for positive finite bases: the exact power rounded once to float
-//          (through a double-precision log and exp), at most 1 ulp from powf,
-//          which is itself not always correctly rounded.
+//   pow4   for positive finite bases: at most 1 ulp from powf and from the
+//          correctly rounded power (exponent times log in double, the rest
+//          in float); NaN gives NaN.
 //
-// Instructions per four-lane call (x86-64, GCC -O3, SSE2): tanh4 about 62,
-// exp4 38, sin4 44, log4 73, pow4 160.
+// Instructions per four-lane call, measured with callgrind in a loop over an
+// array (x86-64, GCC -O3, SSE2; the loop, load and store included): tanh4 65,
+// exp4 42, sin4 48, log4 77, pow4 125.
 namespace VectorMath
 {
 inline namespace PLAUVIX_VECTOR_LANES
@@ -258,7 +259,7 @@ namespace detail
         return fromBits (shiftLeft<23> (n + Int4 (127)));
     }
 
-    // e^r for |r| <= ln 2 / 2 (minimax coefficients, relative error below 2^-24).
+    // e^r for |r| <= ln 2 / 2 (minimax coefficients; exp4 is within 1 ulp).
     inline Float4 expReduced (Float4 r) noexcept
     {
         const auto p = horner (r, 5.0000001201e-1f, 1.6666665459e-1f, 4.1665795894e-2f,
@@ -298,21 +299,29 @@ inline Float4 exp4 (Float4 x) noexcept
     return detail::expReduced (r) * detail::powerOfTwo (half) * detail::powerOfTwo (n - half);
 }
 
+// tanh x for |x| < 0.625 (odd minimax polynomial, within 2 ulp there: tanh4
+// uses it below 0.625, so its sweep covers this), NaN gives NaN; meaningless
+// beyond. Cheaper than tanh4 where the argument is known to stay small.
+inline Float4 tanhNearZero (Float4 x) noexcept
+{
+    const auto z = x * x;
+    return horner (z, -3.33332819422e-1f, 1.33314422036e-1f, -5.37397155531e-2f,
+                   2.06390887954e-2f, -5.70498872745e-3f) * z * x + x;
+}
+
 // tanh x for every float, odd, NaN gives NaN.
 inline Float4 tanh4 (Float4 x) noexcept
 {
     const auto ax = abs (x);
 
-    // Near zero an odd minimax polynomial; the formula below would lose the
-    // low bits of small results to cancellation.
-    const auto z = x * x;
-    const auto small = horner (z, -3.33332819422e-1f, 1.33314422036e-1f, -5.37397155531e-2f,
-                               2.06390887954e-2f, -5.70498872745e-3f) * z * x + x;
+    // Near zero the odd polynomial; the formula below would lose the low bits
+    // of small results to cancellation.
+    const auto small = tanhNearZero (x);
 
     // tanh|x| = 1 - 2 / (e^2|x| + 1). Above 9.1 tanh rounds to 1 in float, so
     // the argument is limited there and e^2|x| stays in range.
     const auto e = expInNormalRange (minWithLimit (9.1f, ax) * 2.0f);
-    const auto large = copySign (Float4 (1.0f) - Float4 (2.0f) / (e + 1.0f), x);
+    const auto large = (Float4 (1.0f) - Float4 (2.0f) / (e + 1.0f)) | (x & signMask());   // magnitude >= 0
 
     return select (ax < 0.625f, small, large);
 }
@@ -323,8 +332,9 @@ constexpr float sinFastRange = 39000.0f;
 // sin x for every float (NaN and inf give NaN).
 inline Float4 sin4 (Float4 x) noexcept
 {
-    // x = q pi + d, pi in four parts each short enough that q times it is exact
-    // for |q| < 2^14, so d is exact but for the last part's rounding.
+    // x = q pi + d, pi in four parts: the first three have at most 9 bits, so q
+    // times each is exact for |q| < 2^15 (here |q| <= 12415), and d is exact
+    // but for the rounding of the last part.
     const auto q = roundToInt (x * 0.318309886183790671538f);
     const auto qf = toFloat (q);
     auto d = x - qf * 3.140625f;
@@ -416,51 +426,48 @@ namespace detail
         const auto m = _mm_castsi128_pd (_mm_add_epi64 (mantissa, offset));
 
         // ln m = 2 atanh f with f = (m - 1) / (m + 1), |f| < 0.172: the series
-        // to f^15 leaves less than 1e-13.
+        // to f^11 leaves less than 2e-11.
         const auto one = _mm_set1_pd (1.0);
         const auto f = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one));
         const auto s = _mm_mul_pd (f, f);
-        const auto series = hornerPair (s, 2.0, 2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9, 2.0 / 11, 2.0 / 13, 2.0 / 15);
+        const auto series = hornerPair (s, 2.0, 2.0 / 3, 2.0 / 5, 2.0 / 7, 2.0 / 9, 2.0 / 11);
         const auto logM = _mm_add_pd (_mm_mul_pd (series, f), _mm_sub_pd (b, b));
         const auto logB = _mm_add_pd (_mm_mul_pd (k, _mm_set1_pd (0.69314718055994530942)), logM);
         return _mm_mul_pd (y, logB);
     }
 
-    // e^t rounded to float; beyond the float range 0 or +inf, NaN for NaN.
-    inline __m128 expToFloat (__m128d t) noexcept
+    // t = n ln 2 + r for |t| up to 2^20, ln 2 in two parts: the first has 32
+    // low zero bits, so n times it is exact and r keeps double precision until
+    // it is rounded to float (|r| <= 0.347, so that costs at most 2e-8).
+    inline __m128 reducePairByLn2 (__m128d t, __m128i& n32) noexcept
     {
-        t = _mm_max_pd (_mm_set1_pd (-110.0), _mm_min_pd (_mm_set1_pd (95.0), t));
-
-        // t = n ln 2 + r, ln 2 in two parts; the first has 32 low zero bits so n times it is exact.
-        const auto n32 = _mm_cvtpd_epi32 (_mm_mul_pd (t, _mm_set1_pd (1.4426950408889634074)));
+        n32 = _mm_cvtpd_epi32 (_mm_mul_pd (t, _mm_set1_pd (1.4426950408889634074)));
         const auto n = _mm_cvtepi32_pd (n32);
-        auto r = _mm_sub_pd (t, _mm_mul_pd (n, _mm_set1_pd (0x1.62e42feep-1)));
-        r = _mm_sub_pd (r, _mm_mul_pd (n, _mm_set1_pd (0x1.a39ef35793c76p-33)));
-
-        // |r| <= 0.347: Taylor to r^11 leaves less than 1e-14.
-        const auto p = hornerPair (r, 1.0, 1.0, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040,
-                                   1.0 / 40320, 1.0 / 362880, 1.0 / 3628800, 1.0 / 39916800);
-
-        // 2^n from the biased exponent, each int32 widened to its 64-bit lane.
-        const auto biased = _mm_add_epi32 (n32, _mm_set1_epi32 (1023));
-        const auto scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52));
-        return _mm_cvtpd_ps (_mm_mul_pd (p, scale));
-    }
-
-    inline __m128 powPair (__m128d b, __m128d y) noexcept
-    {
-        return expToFloat (exponentTimesLog (b, y));
+        const auto r = _mm_sub_pd (t, _mm_mul_pd (n, _mm_set1_pd (0x1.62e42feep-1)));
+        return _mm_cvtpd_ps (_mm_sub_pd (r, _mm_mul_pd (n, _mm_set1_pd (0x1.a39ef35793c76p-33))));
     }
 }
 
 // base^exponent for positive finite bases (subnormal ones too) and finite
-// exponents, through a double-precision log and exp, so the result is the
-// exact power rounded once to float. NaN in either gives NaN.
+// exponents. exponent ln base is formed in double, so the result keeps its
+// accuracy however large that product is; e^ of it is then finished in float
+// from the reduced argument. NaN in either gives NaN; results beyond the float
+// range give 0 or +inf.
 inline Float4 pow4 (Float4 base, Float4 exponent) noexcept
 {
-    const auto low = detail::powPair (detail::lowPair (base), detail::lowPair (exponent));
-    const auto high = detail::powPair (detail::highPair (base), detail::highPair (exponent));
-    return _mm_movelh_ps (low, high);
+    const auto limit = [] (__m128d t) { return _mm_max_pd (_mm_set1_pd (-110.0), _mm_min_pd (_mm_set1_pd (95.0), t)); };
+    const auto tLow = limit (detail::exponentTimesLog (detail::lowPair (base), detail::lowPair (exponent)));
+    const auto tHigh = limit (detail::exponentTimesLog (detail::highPair (base), detail::highPair (exponent)));
+
+    __m128i nLow, nHigh;
+    const auto rLow = detail::reducePairByLn2 (tLow, nLow);
+    const auto rHigh = detail::reducePairByLn2 (tHigh, nHigh);
+    const Float4 r = _mm_movelh_ps (rLow, rHigh);
+    const Int4 n = _mm_unpacklo_epi64 (nLow, nHigh);
+
+    // 2^n in two factors so that subnormal results round once, at the last product.
+    const auto half = shiftRightArithmetic<1> (n);
+    return detail::expReduced (r) * detail::powerOfTwo (half) * detail::powerOfTwo (n - half);
 }
 #else
 // base^exponent for positive finite bases: the plain lanes use the library.

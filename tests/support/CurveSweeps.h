@@ -23,6 +23,8 @@ struct ColourCurves
     Float4 (*lanes) (Float4, Float4) noexcept;
 };
 
+inline void PrintTo (const ColourCurves& curves, std::ostream* os)   { *os << curves.name; }
+
 inline const std::vector<ColourCurves>& colourCurves()
 {
     static const std::vector<ColourCurves> curves {

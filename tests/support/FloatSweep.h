@@ -52,17 +52,17 @@ struct Worst
     void take (const Worst& other)      { take (other.error, other.input, other.got, other.expected); }
 };
 
-enum class Sides { positiveOnly, both };
+// Mirrored: each float of the range and its negative; as given: the bit range alone.
+enum class Sides { asGiven, mirrored };
 
 // Evaluates lanes (const float* in, float* out) on every stride-th float whose
-// bit pattern lies in [first, last] (positive floats) and on their negatives,
-// four at a time, and measures each result with error (got, expected) against
+// bit pattern lies in [first, last] (and on their negatives), four at a time, and measures each result with error (got, expected) against
 // reference (input).
 template <typename Lanes, typename Reference, typename Error>
 Worst sweep (uint32_t first, uint32_t last, uint32_t stride, Lanes lanes, Reference reference, Error error,
-             Sides sides = Sides::both)
+             Sides sides = Sides::mirrored)
 {
-    const auto mirror = sides == Sides::both;
+    const auto mirror = sides == Sides::mirrored;
     const auto numThreads = (uint64_t) std::clamp (std::thread::hardware_concurrency(), 1u, 8u);
     const auto count = ((uint64_t) last - first) / stride + 1;
     std::vector<Worst> worst (numThreads);

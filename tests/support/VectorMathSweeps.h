@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 
 namespace
@@ -20,14 +21,20 @@ using Function = Float4 (*) (Float4) noexcept;
 using Reference = float (*) (float);
 
 // One stretch of the float line (given by its positive end points, swept on
-// both sides of zero) with the value the library rounds to there and the
-// largest distance from it allowed, in ulps.
+// both sides of zero unless said otherwise) with the value the library rounds
+// to there and the largest distance from it allowed, in ulps. A stride above 1
+// takes every stride-th float: only where every input runs the same operations
+// on values that differ in nothing that matters (past a limit that every lane
+// is clamped to, or far enough below one that subnormal intermediates would
+// make every float very slow).
 struct Stretch
 {
     const char* what;
     float first, last;
     Reference reference;
     double allowedUlps;
+    uint32_t stride = 1;
+    Sides sides = Sides::mirrored;
 };
 
 inline float itself (float x)                { return x; }
@@ -53,9 +60,15 @@ struct FunctionSweep
     const char* name;
     Function function;
     std::vector<Stretch> stretches;
-    uint32_t strideOutsideCore = 1;   // the far stretch of sin4 is the library's own value
 };
 
+inline void PrintTo (const FunctionSweep& sweep, std::ostream* os)   { *os << sweep.name; }
+
+inline float notANumber (float)              { return std::numeric_limits<float>::quiet_NaN(); }
+
+// log4 takes exponent and mantissa from the bits exactly, so beyond 1/16 to 16
+// the exponent only changes the k ln 2 terms: every 7th float of every binade
+// is enough there.
 // Where a stretch's reference is not the library, the library's correctly
 // rounded value is that constant: |tanh x - x| < |x|^3/3 is below half an ulp of
 // x for |x| < 2^-13, and 1 - tanh x < 2e^-2x below half an ulp of 1 above 9.1;
@@ -66,16 +79,22 @@ inline std::vector<FunctionSweep> functionSweeps()
     const auto fast = VectorMath::sinFastRange;
 
     return {
-        { "tanh4", tanhLanes, { { "rounds to x", 0.0f, below (0x1p-13f), itself, 0 },
+        { "tanh4", tanhLanes, { { "rounds to x, far below", 0.0f, below (0x1p-40f), itself, 0, 61 },
+                                { "rounds to x", 0x1p-40f, below (0x1p-13f), itself, 0 },
                                 { "library", 0x1p-13f, 9.1f, libraryTanh, 2 },
-                                { "rounds to 1", above (9.1f), infinity, signOne, 0 } } },
-        { "exp4", expLanes, { { "rounds to 1", 0.0f, below (0x1p-25f), one, 0 },
+                                { "rounds to 1, limited to 9.1", above (9.1f), infinity, signOne, 0, 61 } } },
+        { "exp4", expLanes, { { "rounds to 1, far below", 0.0f, below (0x1p-60f), one, 0, 61 },
+                              { "rounds to 1", 0x1p-60f, below (0x1p-25f), one, 0 },
                               { "library", 0x1p-25f, 104.0f, libraryExp, 1 },
-                              { "overflows or underflows", above (104.0f), infinity, zeroOrInfinity, 0 } } },
-        { "sin4", sinLanes, { { "rounds to x", 0.0f, below (0x1p-12f), itself, 0 },
+                              { "overflows or underflows, limited", above (104.0f), infinity, zeroOrInfinity, 0, 61 } } },
+        { "sin4", sinLanes, { { "rounds to x, far below", 0.0f, below (0x1p-40f), itself, 0, 61 },
+                              { "rounds to x", 0x1p-40f, below (0x1p-12f), itself, 0 },
                               { "library", 0x1p-12f, fast, librarySin, 2 },
-                              { "library's own reduction", above (fast), infinity, librarySin, 0 } }, 4099 },
-        { "log4", logLanes, { { "library", 0.0f, infinity, libraryLog, 1 } } },
+                              { "library's own reduction", above (fast), infinity, librarySin, 0, 4099 } } },
+        { "log4", logLanes, { { "library", 0.0f, below (0.0625f), libraryLog, 1, 7, Sides::asGiven },
+                              { "library", 0.0625f, 16.0f, libraryLog, 1, 1, Sides::asGiven },
+                              { "library", above (16.0f), infinity, libraryLog, 1, 7, Sides::asGiven },
+                              { "not a number", -std::numeric_limits<float>::denorm_min(), -infinity, notANumber, 0, 61, Sides::asGiven } } },
     };
 }
 
@@ -85,21 +104,21 @@ inline auto lanesOf (Function function)
 }
 
 // Sweeps every stretch, each stride-th float (a stretch's own stride multiplies it).
-inline void checkFunction (const FunctionSweep& sweep, uint32_t stride)
+inline void checkFunction (const FunctionSweep& function, uint32_t stride)
 {
-    for (size_t i = 0; i < sweep.stretches.size(); ++i)
+    for (const auto& stretch : function.stretches)
     {
-        const auto& stretch = sweep.stretches[i];
-        const auto stretchStride = stride * (i + 1 == sweep.stretches.size() ? sweep.strideOutsideCore : 1u);
-        const auto worst = sweepUlps (bitsOf (stretch.first), bitsOf (stretch.last), stretchStride,
-                                      lanesOf (sweep.function), stretch.reference);
+        const auto started = std::chrono::steady_clock::now();
+        const auto worst = sweep (bitsOf (stretch.first), bitsOf (stretch.last), stride * stretch.stride,
+                                  lanesOf (function.function), stretch.reference, ulpDistance, stretch.sides);
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
-        std::printf ("%s, %s [%g, %g]: at most %.3f ulp (at %.9g: %.9g, expected %.9g)\n",
-                     sweep.name, stretch.what, (double) stretch.first, (double) stretch.last,
-                     worst.error, (double) worst.input, (double) worst.got, (double) worst.expected);
+        std::printf ("%s, %s [%g, %g]: at most %.3f ulp (at %.9g: %.9g, expected %.9g), %.1f s\n",
+                     function.name, stretch.what, (double) stretch.first, (double) stretch.last,
+                     worst.error, (double) worst.input, (double) worst.got, (double) worst.expected, seconds);
 
         EXPECT_LE (worst.error, stretch.allowedUlps)
-            << sweep.name << ", " << stretch.what << ": at " << worst.input << " gives " << worst.got
+            << function.name << ", " << stretch.what << ": at " << worst.input << " gives " << worst.got
             << " instead of " << worst.expected;
     }
 }
@@ -116,7 +135,7 @@ inline void checkPowerForCompressorExponents (uint32_t stride)
                                   [exponent] (const float* in, float* out)
                                   { VectorMath::pow4 (Float4::load (in), exponent).store (out); },
                                   [exponent] (float base) { return std::pow (base, exponent); },
-                                  ulpDistance, Sides::positiveOnly);
+                                  ulpDistance, Sides::asGiven);
 
         std::printf ("pow4, exponent %.9g, bases 1 to 2^40: at most %.3f ulp (at %.9g)\n",
                      (double) exponent, worst.error, (double) worst.input);
@@ -129,7 +148,7 @@ inline void checkPowerOnRandomPairs (int numPairs)
 {
     uint32_t state = 12345;
     const auto next = [&state] { state = state * 1664525u + 1013904223u; return state; };
-    Worst worst;
+    Worst worst, worstExact;
     float worstExponent = 0.0f;
 
     for (int i = 0; i < numPairs; i += 4)
@@ -152,12 +171,17 @@ inline void checkPowerOnRandomPairs (int numPairs)
 
             if (worst.error != before)
                 worstExponent = exponents[j];
+
+            const auto exact = (float) std::pow ((long double) bases[j], (long double) exponents[j]);
+            worstExact.take (ulpDistance (out[j], exact), bases[j], out[j], exact);
         }
     }
 
     std::printf ("pow4, %d random pairs: at most %.3f ulp (at %.9g ^ %.9g)\n", numPairs, worst.error,
                  (double) worst.input, (double) worstExponent);
     EXPECT_LE (worst.error, 1.0) << worst.input << " ^ " << worstExponent;
+    std::printf ("pow4, %d random pairs: at most %.3f ulp from the correctly rounded power\n", numPairs, worstExact.error);
+    EXPECT_LE (worstExact.error, 1.0) << worstExact.input;
 
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto special = VectorMath::pow4 (Float4 (nan, 2.0f, 1.0f, 3.0f), Float4 (0.5f, nan, -0.7f, 0.0f));
