@@ -129,7 +129,9 @@ TEST_P (SaturationStage, SelectsTheColourAndDrive)
         {
             SCOPED_TRACE (std::string ("DistColor ") + std::to_string (s.distColor) + ", DistGain " + std::to_string (driveDecibels));
             BusTail tail (spec, colours[s.selected].engineCurve, driveDecibels);
-            EXPECT_TRUE (busFollowsTail (bus, spec, { { strip.distColor, s.distColor }, { strip.distGain, driveDecibels } }, tail, u));
+            // A hard-driven curve can lift the bus above the Soft preset's threshold.
+            EXPECT_TRUE (busFollowsTail (bus, spec, { { strip.distColor, s.distColor }, { strip.distGain, driveDecibels } },
+                                         tail, u, { 256 }, compressorTolerance));
         }
     }
 }
