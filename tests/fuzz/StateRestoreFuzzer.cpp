@@ -38,8 +38,9 @@ std::vector<bool> namedBy (const juce::ValueTree& tree)
     return named;
 }
 
-// Whether any element has an attribute twice, counting "base64:x" as "x", as
-// the value tree made from it would.
+// Whether any element has an attribute twice, counting "base64:x" as "x"
+// when its value reads as a block ("SIZE.DATA", so one with a '.'), as the
+// value tree made from it would.
 bool repeatsAnAttribute (const juce::XmlElement& element)
 {
     std::set<juce::String> names;
@@ -47,8 +48,9 @@ bool repeatsAnAttribute (const juce::XmlElement& element)
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
         const auto& name = element.getAttributeName (i);
+        const auto isBlock = name.startsWith ("base64:") && element.getAttributeValue (i).containsChar ('.');
 
-        if (! names.insert (name.startsWith ("base64:") ? name.substring (7) : name).second)
+        if (! names.insert (isBlock ? name.substring (7) : name).second)
             return true;
     }
 
@@ -147,7 +149,7 @@ bool isSafeForTheParser (const std::string& text)
     char quote = 0;
     bool isBlock = false;
 
-    const auto at_ = [&] (const char* s) { return text.compare (i, std::strlen (s), s) == 0; };
+    const auto sees = [&] (const char* s) { return text.compare (i, std::strlen (s), s) == 0; };
     const auto enterComment = [&] (At returnTo) { afterComment = returnTo; at = At::comment; i += 4; };
 
     const auto nameEnds = [&]
@@ -190,18 +192,18 @@ bool isSafeForTheParser (const std::string& text)
         {
             case At::start:
                 if (isSpace (c))            ++i;
-                else if (at_ ("<?"))        { at = At::instruction; i += 2; }
+                else if (sees ("<?"))       { at = At::instruction; i += 2; }
                 else                        at = At::prolog;
                 break;
 
             case At::instruction:
-                if (at_ ("?>"))             { at = At::prolog; i += 2; }
+                if (sees ("?>"))            { at = At::prolog; i += 2; }
                 else                        ++i;
                 break;
 
             case At::prolog:
                 if (isSpace (c))            ++i;
-                else if (at_ ("<!--"))      enterComment (At::prolog);
+                else if (sees ("<!--"))     enterComment (At::prolog);
                 else if (c != '<' || ! startTag())
                     return false;
                 break;
@@ -214,8 +216,8 @@ bool isSafeForTheParser (const std::string& text)
 
             case At::inTag:
                 if (isSpace (c))            ++i;
-                else if (at_ ("<!--"))      enterComment (At::inTag);
-                else if (at_ ("/>"))
+                else if (sees ("<!--"))     enterComment (At::inTag);
+                else if (sees ("/>"))
                 {
                     i += 2;
 
@@ -242,7 +244,7 @@ bool isSafeForTheParser (const std::string& text)
             case At::beforeEquals:
             case At::afterEquals:
                 if (isSpace (c))            ++i;
-                else if (at_ ("<!--"))      enterComment (at);
+                else if (sees ("<!--"))     enterComment (at);
                 else if (at == At::beforeEquals && c == '=')              { ++i; at = At::afterEquals; }
                 else if (at == At::afterEquals && (c == '"' || c == '\''))  { quote = c; valueStart = ++i; at = At::value; }
                 else                        return false;
@@ -264,9 +266,9 @@ bool isSafeForTheParser (const std::string& text)
             case At::content:
                 if (c == '&')               { if (! skipReference()) return false; }
                 else if (c != '<')          ++i;
-                else if (at_ ("</"))        { at = At::endTag; i += 2; }
-                else if (at_ ("<!--"))      enterComment (At::content);
-                else if (at_ ("<![CDATA[")) { at = At::cdata; i += 9; }
+                else if (sees ("</"))       { at = At::endTag; i += 2; }
+                else if (sees ("<!--"))     enterComment (At::content);
+                else if (sees ("<![CDATA[")) { at = At::cdata; i += 9; }
                 else if (! startTag())      return false;
                 break;
 
@@ -279,12 +281,12 @@ bool isSafeForTheParser (const std::string& text)
                 break;
 
             case At::comment:
-                if (at_ ("-->"))            { at = afterComment; i += 3; }
+                if (sees ("-->"))           { at = afterComment; i += 3; }
                 else                        ++i;
                 break;
 
             case At::cdata:
-                if (at_ ("]]>"))            { at = At::content; i += 3; }
+                if (sees ("]]>"))           { at = At::content; i += 3; }
                 else                        ++i;
                 break;
         }
@@ -393,6 +395,11 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
+    // The framework's pool of names sweeps out unused ones only every 30 s;
+    // at this rate of restores, names of up to -max_len bytes each would pile
+    // up far beyond libFuzzer's memory limit in that time.
+    juce::StringPool::getGlobalPool().garbageCollect();
+
     // The starting state names every parameter and replaces the whole tree, so
     // each input starts from the same state whatever came before.
     auto& processor = instances->target;
