@@ -239,6 +239,11 @@ std::vector<AcceptedCase> acceptedCases()
           { { "mix", 25.0f } } },
         { "a block attribute that its data fills", rootHolding ("<PARAM id=\"mix\" value=\"25\" base64:colour=\"3.AAAA\"/>"),
           { { "mix", 25.0f } } },
+        // Without a '.' it is text, which a save writes with references.
+        { "text named like a block attribute, holding '>'",
+          rootHolding ("<PARAM id=\"mix\" value=\"25\" base64:note=\"2>AAAA\"/>"), { { "mix", 25.0f } } },
+        { "text named like a block attribute, with references",
+          rootHolding ("<PARAM id=\"mix\" value=\"25\" base64:note=\"2&gt;AAAA&#233;\"/>"), { { "mix", 25.0f } } },
         // With PARAMETERS, PARAM, id and value: the most different names taken.
         { "4,092 more names", rootHolding (elementWithNames ("PARAM id=\"mix\" value=\"25\"", 4092)),
           { { "mix", 25.0f } } },
@@ -277,6 +282,25 @@ TEST (StateBlobRestore, SetsOnlyTheNamedParametersWithNotificationsAndTheSnapsho
         }
 
         expectSnapshotFollowsParameters (*processor);
+    }
+}
+
+// Whatever an accepted blob leaves in the tree, the next save writes in a form
+// that the restore takes again.
+TEST (StateBlobRestore, TheStateSavedAfterEachAcceptedBlobRestoresTheSame)
+{
+    for (const auto& c : acceptedCases())
+    {
+        SCOPED_TRACE (c.description);
+        auto processor = makeUnusualInstance();
+        restoreWatched (*processor, c.blob, c.description);
+
+        auto other = processorharness::makePrepared (2, 48000.0, 256);
+        setAwayFromDefaults (*other, 8);
+        restoreWatched (*other, save (*processor), "the state saved after it");
+
+        EXPECT_EQ (rawValues (other->getValueTreeState()), rawValues (processor->getValueTreeState()));
+        EXPECT_EQ (save (*other), save (*processor));
     }
 }
 

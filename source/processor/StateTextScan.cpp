@@ -25,21 +25,87 @@ bool isNameByte (char c) noexcept
         || b == '_' || b == '-' || b == ':' || b == '.';
 }
 
-// An attribute named "base64:..." the value tree reads as "SIZE.DATA" and
-// makes a block of SIZE bytes before it reads DATA: a negative size throws out
-// of the restore, a large one takes memory out of all proportion to the text.
-// Only a plain count that DATA can fill passes; a reference could hide either
-// part, so none may appear. Without a '.' the tree keeps the text as it is.
+// Whether a reference in a "base64:..." attribute's value (its text between
+// '&' and ';') stands for a '.', as the parser reads it: a named one stands for
+// a character that is not, or for its own name; a numeric one for its code,
+// cut to 32 bits. Returns false through isKnown for the forms the parser reads
+// in ways of its own (more digits than it takes, or other characters among
+// them), which the plug-in never writes.
+bool standsForADot (const char* name, const char* end, bool& isKnown) noexcept
+{
+    isKnown = true;
+
+    if (*name != '#')
+        return std::find (name, end, '.') != end;
+
+    const auto isHex = name + 1 != end && (name[1] == 'x' || name[1] == 'X');
+    const auto* digits = name + (isHex ? 2 : 1);
+    const auto numDigits = end - digits;
+    unsigned long long code = 0;
+
+    if (numDigits < 1 || numDigits > (isHex ? 8 : 12))
+    {
+        isKnown = false;
+        return false;
+    }
+
+    for (const auto* d = digits; d != end; ++d)
+    {
+        const auto value = (*d >= '0' && *d <= '9') ? *d - '0'
+                         : isHex && (*d | 0x20) >= 'a' && (*d | 0x20) <= 'f' ? (*d | 0x20) - 'a' + 10
+                         : -1;
+
+        if (value < 0)
+        {
+            isKnown = false;
+            return false;
+        }
+
+        code = code * (isHex ? 16 : 10) + (unsigned long long) value;
+    }
+
+    return (unsigned int) code == '.';
+}
+
+// An attribute named "base64:..." the value tree reads as "SIZE.DATA" when its
+// value holds a '.', and makes a block of SIZE bytes before it reads DATA: a
+// negative size throws out of the restore, a large one takes memory out of
+// all proportion to the text. Only a plain count that DATA can fill passes.
+// The plug-in writes such values without references (their characters need
+// none), so one that reads as a block through a reference is refused; a value
+// without a '.' the tree keeps as text, references and all.
 bool isBlockSizeWithinData (const char* value, const char* end) noexcept
 {
-    if (std::find (value, end, '&') != end)
+    bool hasReference = false, hasDot = false;
+
+    for (const auto* c = value; c != end;)
+    {
+        if (*c != '&')
+        {
+            hasDot = hasDot || *c == '.';
+            ++c;
+            continue;
+        }
+
+        // The scan has made sure that every '&' here starts "&name;".
+        const auto* semicolon = std::find (c, end, ';');
+        bool isKnown = true;
+        hasDot = standsForADot (c + 1, semicolon, isKnown) || hasDot;
+        hasReference = true;
+
+        if (! isKnown)
+            return false;
+
+        c = semicolon + 1;
+    }
+
+    if (! hasDot)
+        return true;
+
+    if (hasReference)
         return false;
 
     const auto* dot = std::find (value, end, '.');
-
-    if (dot == end)
-        return true;
-
     const auto dataBits = (long long) (end - dot - 1) * 6;
     long long size = 0;
 
@@ -125,7 +191,7 @@ private:
         while (isNameByte (*p))
             ++p;
 
-        names.emplace (name, (size_t) (p - name));
+        names.insert (std::string_view (name, (size_t) (p - name)));
         return (int) names.size() <= StateTextScan::maxDistinctNames;
     }
 

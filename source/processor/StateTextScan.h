@@ -6,12 +6,13 @@
 //  - elements nested deeper than maxNestingDepth: the parser, and the value
 //    tree made from its result, recurse once per level, and a few thousand
 //    levels overflow a host thread's stack;
-//  - a processing instruction anywhere but at the very start: inside an
-//    element, one followed by text sends the parser round the same few
-//    characters for ever;
+//  - a processing instruction anywhere the parser meets one but at the very
+//    start: inside an element, one followed by text sends the parser round
+//    the same few characters for ever;
 //  - a document type declaration: its entities can expand into themselves;
 //  - an '&' that does not start a reference ("&name;", "&#digits;"): the
-//    parser looks for the ';' through the whole rest of the text for each one;
+//    parser looks for the ';' through the whole rest of the text for each
+//    one, and reads a reference's name that begins with '<' as elements;
 //  - more than maxDistinctNames different tag and attribute names: the
 //    framework keeps every name in one sorted array shared by the whole
 //    module, and each new name shifts all those after it;
@@ -35,9 +36,9 @@ namespace StateTextScan
 constexpr int maxNestingDepth = 16;
 
 // A saved state uses four names (PARAMETERS, PARAM, id, value). A restored
-// one may bring some of its own, which later saves keep; thousands is no
-// state at all, and at this bound the name pool's shifting stays at a few
-// milliseconds.
+// one may bring some of its own, which later saves keep; a blob with
+// thousands is no state of this plug-in, and at this bound the name pool's
+// shifting stays within a few milliseconds.
 constexpr int maxDistinctNames = 4096;
 
 // The text is null-terminated UTF-8, read up to its first zero byte, as the

@@ -109,17 +109,53 @@ bool isNameChar (char c)
         || (c != 0 && std::strchr ("_-:.", c) != nullptr);
 }
 
-// Whether a "base64:" attribute's value, "SIZE.DATA", asks for no more bytes
-// than DATA's characters can carry (six bits each) and holds no reference.
+// Whether a "base64:" attribute's raw value is one the restore lets through.
+// The value tree reads it as a block ("SIZE.DATA") when what the parser makes
+// of it holds a '.': then it must be written without references and ask for
+// no more bytes than DATA's characters carry (six bits each). References are
+// first replaced by what they stand for as far as a '.' goes; a numeric one
+// of a form the parser reads its own way refuses the blob.
 bool blockFitsItsData (const std::string& value)
 {
-    if (value.find ('&') != std::string::npos)
-        return false;
+    std::string shadow;
+    bool anyReference = false;
 
-    const auto dot = value.find ('.');
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        if (value[i] != '&')
+        {
+            shadow += value[i];
+            continue;
+        }
+
+        const auto semicolon = value.find (';', i);
+        const auto name = value.substr (i + 1, semicolon - i - 1);
+        anyReference = true;
+        i = semicolon;
+
+        if (name[0] != '#')
+        {
+            shadow += name.find ('.') == std::string::npos ? 'r' : '.';
+            continue;
+        }
+
+        const auto hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const auto digits = name.substr (hex ? 2 : 1);
+
+        if (digits.empty() || digits.size() > (hex ? 8u : 12u)
+            || digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+            return false;
+
+        shadow += (std::uint32_t) std::stoull (digits, nullptr, hex ? 16 : 10) == '.' ? '.' : 'r';
+    }
+
+    const auto dot = shadow.find ('.');
 
     if (dot == std::string::npos)
         return true;
+
+    if (anyReference)
+        return false;
 
     auto size = value.substr (0, dot);
 

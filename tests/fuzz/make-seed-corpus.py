@@ -56,6 +56,8 @@ seeds = {
                                         + '<PARAM id="leftVol" value="5" x="y"><PARAM id="rightVol" value="5"/></PARAM>')),
     "odd-duplicates": blob(tree(param("sync", "0") + param("sync", "1"))),
     "odd-base64-value": blob(tree('<PARAM id="mix" base64:value="2.AAAA"/>')),
+    # Without a '.' a "base64:" value is text, saved with references.
+    "odd-text-named-like-a-block": blob(tree('<PARAM id="mix" value="5" base64:note="2>AAAA" base64:x="&#233;"/>')),
     "odd-length-beyond-whole-text": blob(tree(param("width", "33")), 100000),
     "odd-vst3-component-state": whole + b"\0" * 8 + b"JUCEPrivateData",
     "refused-empty": b"",
