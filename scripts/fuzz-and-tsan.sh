@@ -25,12 +25,19 @@ cmake --build "${prefix}fuzz" --parallel "$jobs" --target plauvix-state-fuzzer
 
 # New inputs go to a scratch corpus; the seeds in the repository stay as they are.
 # The runs are shared among one fuzzer per core, each with its own seed.
+# -max_len leaves room for the deep-nesting seed (about 210 kB), so that the
+# fuzzer can build nesting deep enough to overflow the parser's stack;
+# libFuzzer still grows its inputs from short ones, so most runs stay small.
+# -timeout fails an input that runs for more than a few seconds at once,
+# with its reproducer, instead of libFuzzer's default of 20 minutes. The
+# dictionary holds the markup that the restore's scan and the parser read.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 per_job=$(( (runs + jobs - 1) / jobs ))
 pids=()
 for job in $(seq 1 "$jobs"); do
-    "${prefix}fuzz/plauvix-state-fuzzer" -runs="$per_job" -seed="$job" -print_final_stats=1 \
+    "${prefix}fuzz/plauvix-state-fuzzer" -runs="$per_job" -seed="$job" -max_len=262144 -timeout=5 \
+        -dict=tests/fuzz/xml.dict -print_final_stats=1 \
         -artifact_prefix="${prefix}fuzz/" "$scratch" tests/fuzz/corpus > "${prefix}fuzz/job-$job.log" 2>&1 &
     pids+=("$!")
 done

@@ -32,6 +32,31 @@ juce::MemoryBlock componentStateIn (const juce::File& savedState)
     EXPECT_TRUE (component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()));
     return component;
 }
+
+// A state file as the host saves one, with the given text for the component
+// state's encoded block.
+juce::File writeHostState (const juce::File& file, const juce::String& encodedComponent)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (encodedComponent);
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (head, data);
+    EXPECT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+    return file;
+}
+
+// What --load prints for an instance that kept its defaults.
+juce::StringArray linesOfAFreshInstance()
+{
+    QBPlauvixAudioProcessor fresh;
+    juce::StringArray lines;
+
+    for (const auto* parameter : fresh.getParameters())
+        lines.add (parameter->getName (1024) + "=" + parameter->getCurrentValueAsText());
+
+    return lines;
+}
 } // namespace
 
 TEST_F (HostState, SavedThroughTheModuleAndLoadedIntoANewInstanceEveryValueArrives)
@@ -94,4 +119,57 @@ TEST_F (HostState, RefusesCallsWithoutExactlyOneOfSaveAndLoad)
         EXPECT_TRUE (run.finished);
         EXPECT_EQ (run.exitCode, 2) << arguments.joinIntoString (" ") << "\n" << run.output;
     }
+}
+
+// Each of these blobs once crashed or hung the host that loaded it.
+TEST_F (HostState, HostileBlobsInTheComponentStateLoadAsNothingAndTheHostCarriesOn)
+{
+    const std::string declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "30,000 levels of nesting", stateblobs::makeNestedBlob (30000) },
+        { "an instruction followed by text", stateblobs::makeRawBlob (declaration + "<PARAMETERS><?x?>a</PARAMETERS>") },
+        { "a block attribute of negative size",
+          stateblobs::makeRawBlob (declaration + "<PARAMETERS><PARAM id=\"width\" base64:value=\"-5.\"/></PARAMETERS>") },
+    };
+
+    const auto expected = linesOfAFreshInstance();
+
+    for (const auto& [description, blob] : cases)
+    {
+        SCOPED_TRACE (description);
+        const auto file = writeHostState (folder.getChildFile ("state.bin"), blob.toBase64Encoding());
+
+        const auto load = runHost ({ "state", pluginPath, "--load", file.getFullPathName() }, juce::ChildProcess::wantStdOut, 30000);
+        ASSERT_TRUE (load.finished) << "still running after 30 s";
+        EXPECT_EQ (load.exitCode, 0);
+
+        const auto lines = load.getLines();
+        ASSERT_EQ (lines.size(), numParameters + 1) << load.output;
+
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (lines[i], expected[i]);
+    }
+}
+
+// The host sizes a block from the number before the '.' of its encoded text.
+TEST_F (HostState, LoadRefusesAStateFileWhoseEncodedSizeFieldIsMalformed)
+{
+    for (const auto* encoded : { "-5.", "-5.AAAA", "2000000000.AAAA", "9.AAAA", "1e9.AAAA", " 5.AAAAAAAA" })
+    {
+        SCOPED_TRACE (encoded);
+        const auto file = writeHostState (folder.getChildFile ("state.bin"), encoded);
+
+        const auto load = runHost ({ "state", pluginPath, "--load", file.getFullPathName() });
+        ASSERT_TRUE (load.finished);
+        EXPECT_EQ (load.exitCode, 1) << load.output;
+        EXPECT_TRUE (load.output.contains ("size field")) << load.output;
+        EXPECT_TRUE (load.output.contains (file.getFullPathName())) << load.output;
+        EXPECT_FALSE (load.output.contains ("=")) << load.output;  // no parameter printed
+    }
+
+    // The largest size that the data can fill still loads.
+    const auto file = writeHostState (folder.getChildFile ("state.bin"), "3.AAAA");
+    const auto load = runHost ({ "state", pluginPath, "--load", file.getFullPathName() });
+    ASSERT_TRUE (load.finished);
+    EXPECT_EQ (load.exitCode, 0) << load.output;
 }

@@ -3,6 +3,7 @@
 
 #include "support/ProcessorHarness.h"
 #include "support/StateBlobs.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,32 @@ std::unique_ptr<QBPlauvixAudioProcessor> makeUnusualInstance()
 void expectSnapshotFollowsParameters (QBPlauvixAudioProcessor& processor)
 {
     EXPECT_EQ (snapshotValues (processor), rawValues (processor.getValueTreeState()));
+}
+
+// Some blobs below once made the restore run for ever, or for minutes; each
+// restore fails the run rather than hang it.
+void restoreWatched (QBPlauvixAudioProcessor& processor, const juce::MemoryBlock& blob, const juce::String& description)
+{
+    const Watchdog watchdog ("restoring the blob with " + description.toStdString(), std::chrono::seconds (10));
+    processor.setStateInformation (blob.isEmpty() ? nullptr : blob.getData(), (int) blob.getSize());
+}
+
+const std::string declarationAndSpace ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+
+juce::MemoryBlock rootHolding (const std::string& inside)
+{
+    return makeRawBlob (declarationAndSpace + "<PARAMETERS>" + inside + "</PARAMETERS>");
+}
+
+// An element with the given number of attributes, each with a name of its own.
+std::string elementWithNames (const std::string& head, int numNames)
+{
+    std::string element ("<" + head);
+
+    for (int i = 0; i < numNames; ++i)
+        element += " n" + std::to_string (i) + "=\"\"";
+
+    return element + "/>";
 }
 } // namespace
 
@@ -189,6 +216,37 @@ std::vector<AcceptedCase> acceptedCases()
           { { "sync", 1.0f } } },
         { "a length field beyond the data, text complete", makeBlob (declaration + " " + complete, 100000),
           { { "width", 33.0f } } },
+        // The deepest nesting taken: the root and 15 levels inside it.
+        { "elements nested 16 deep", rootHolding ("<PARAM id=\"midVol\" value=\"-6\"/>" + repeated ("<a>", 15) + repeated ("</a>", 15)),
+          { { "midVol", -6.0f } } },
+        // Markup that is only text to the parser must not count as nesting.
+        { "tags inside attribute values, comments and CDATA",
+          rootHolding ("<!-- " + repeated ("<a>", 1000) + " -->"
+                       "<PARAM id=\"midVol\" value=\"-6\" note=\"" + repeated ("<a>", 1000) + "\" other='\"<b>\"'/>"
+                       "<![CDATA[" + repeated ("<a><?x?>", 1000) + "]]>"),
+          { { "midVol", -6.0f } } },
+        { "references in values and text",
+          rootHolding ("<PARAM id=\"mix\" value=\"5&#48;\" note=\"&amp;&lt;&gt;&quot;&apos;&#x41;&unknown;\"/>a &amp; b"),
+          { { "mix", 50.0f } } },
+        { "comments inside a tag and before the root",
+          makeRawBlob (declarationAndSpace + "<!-- c --><PARAMETERS><PARAM <!-- a --> id <!-- b --> = <!-- c --> \"mix\" value=\"25\"/></PARAMETERS>"),
+          { { "mix", 25.0f } } },
+        { "an end tag holding more than its name", rootHolding ("<PARAM id=\"mix\" value=\"25\"></PARAM junk=\">"),
+          { { "mix", 25.0f } } },
+        // The parser reads nothing after the root.
+        { "an instruction and deep nesting after the root",
+          makeRawBlob (declarationAndSpace + "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/></PARAMETERS><?x?>a" + repeated ("<a>", 100000)),
+          { { "mix", 25.0f } } },
+        { "a block attribute that its data fills", rootHolding ("<PARAM id=\"mix\" value=\"25\" base64:colour=\"3.AAAA\"/>"),
+          { { "mix", 25.0f } } },
+        // Without a '.' it is text, which a save writes with references.
+        { "text named like a block attribute, holding '>'",
+          rootHolding ("<PARAM id=\"mix\" value=\"25\" base64:note=\"2>AAAA\"/>"), { { "mix", 25.0f } } },
+        { "text named like a block attribute, with references",
+          rootHolding ("<PARAM id=\"mix\" value=\"25\" base64:note=\"2&gt;AAAA&#233;\"/>"), { { "mix", 25.0f } } },
+        // With PARAMETERS, PARAM, id and value: the most different names taken.
+        { "4,092 more names", rootHolding (elementWithNames ("PARAM id=\"mix\" value=\"25\"", 4092)),
+          { { "mix", 25.0f } } },
     };
 }
 } // namespace
@@ -205,7 +263,7 @@ TEST (StateBlobRestore, SetsOnlyTheNamedParametersWithNotificationsAndTheSnapsho
             expected[(size_t) indexOf (change.id)] = change.value;
 
         NotificationCounter notifications (*processor);
-        restore (*processor, c.blob);
+        restoreWatched (*processor, c.blob, c.description);
         const auto actual = rawValues (processor->getValueTreeState());
 
         for (int i = 0; i < numParameters; ++i)
@@ -224,6 +282,25 @@ TEST (StateBlobRestore, SetsOnlyTheNamedParametersWithNotificationsAndTheSnapsho
         }
 
         expectSnapshotFollowsParameters (*processor);
+    }
+}
+
+// Whatever an accepted blob leaves in the tree, the next save writes in a form
+// that the restore takes again.
+TEST (StateBlobRestore, TheStateSavedAfterEachAcceptedBlobRestoresTheSame)
+{
+    for (const auto& c : acceptedCases())
+    {
+        SCOPED_TRACE (c.description);
+        auto processor = makeUnusualInstance();
+        restoreWatched (*processor, c.blob, c.description);
+
+        auto other = processorharness::makePrepared (2, 48000.0, 256);
+        setAwayFromDefaults (*other, 8);
+        restoreWatched (*other, save (*processor), "the state saved after it");
+
+        EXPECT_EQ (rawValues (other->getValueTreeState()), rawValues (processor->getValueTreeState()));
+        EXPECT_EQ (save (*other), save (*processor));
     }
 }
 
@@ -336,6 +413,38 @@ std::vector<RefusedCase> refusedCases()
         { "random bytes", randomBytes (1, 300) },
         { "random bytes after the magic", randomBytes (2, 300, valid.getData(), 4) },
         { "random bytes after magic and length", randomBytes (3, 300, valid.getData(), 8) },
+        // Each level of nesting costs the parser's recursion stack.
+        { "elements nested 17 deep", makeNestedBlob (16) },
+        { "1,000 levels of nesting", makeNestedBlob (1000) },
+        { "100,000 levels of nesting", makeNestedBlob (100000) },
+        { "1,000,000 levels of nesting", makeNestedBlob (1000000) },
+        // The parser reads the name of a reference starting with '<' as elements.
+        { "100,000 levels of nesting in a reference's name", rootHolding ("&" + repeated ("<a>", 100000) + ";") },
+        { "an element in a reference's name", rootHolding ("&<PARAM id=\"mix\" value=\"1\"/>;") },
+        // After an instruction inside an element the parser skips the
+        // instruction, meets text, steps back to read it and starts again.
+        { "an instruction and text in the root", rootHolding ("<?x?>a") },
+        { "an instruction and text after an element", rootHolding ("<PARAM id=\"width\" value=\"20\"/><?pi?>x") },
+        { "an instruction and text inside PARAM", rootHolding ("<PARAM id=\"width\" value=\"20\"><?pi?>x</PARAM>") },
+        { "an instruction before the elements", rootHolding ("<?pi?><PARAM id=\"width\" value=\"20\"/>") },
+        { "an instruction after the elements", rootHolding ("<PARAM id=\"width\" value=\"20\"/><?pi?>") },
+        { "an unterminated instruction", rootHolding ("<PARAM id=\"width\" value=\"20\"/><?pi x") },
+        { "an instruction inside a tag", rootHolding ("<PARAM <?pi?> id=\"width\" value=\"20\"/>") },
+        { "a second instruction before the root",
+          makeRawBlob (declarationAndSpace + "<?pi?><PARAMETERS><PARAM id=\"width\" value=\"20\"/></PARAMETERS>") },
+        { "a document type with an entity",
+          makeRawBlob (declarationAndSpace + "<!DOCTYPE PARAMETERS [<!ENTITY w \"20\">]>"
+                       "<PARAMETERS><PARAM id=\"width\" value=\"&w;\"/></PARAMETERS>") },
+        // The parser looks for a ';' through the rest of the text for each '&'.
+        { "1,000,000 '&' that start no reference", rootHolding (std::string (1000000, '&')) },
+        { "an '&' that starts no reference in a value", rootHolding ("<PARAM id=\"width\" value=\"2&0\"/>") },
+        // A block attribute is "SIZE.DATA", and SIZE bytes are made before DATA is read.
+        { "a block attribute of negative size", rootHolding ("<PARAM id=\"mix\" value=\"1\" base64:colour=\"-5.\"/>") },
+        { "a block attribute larger than its data", rootHolding ("<PARAM id=\"mix\" value=\"1\" base64:colour=\"100000000.AAAA\"/>") },
+        { "a block size written as a reference", rootHolding ("<PARAM id=\"mix\" value=\"1\" base64:colour=\"&#45;5.\"/>") },
+        // The framework's pool of names shifts all it holds for each new one.
+        { "4,093 more names", rootHolding (elementWithNames ("PARAM id=\"mix\" value=\"1\"", 4093)) },
+        { "200,000 more names", rootHolding (elementWithNames ("PARAM id=\"mix\" value=\"1\"", 200000)) },
     };
 
     cases.insert (cases.end(), more.begin(), more.end());
@@ -354,11 +463,65 @@ TEST (StateBlobRestore, RefusedBlobsChangeNothingAndNotifyNothing)
         const auto blobBefore = save (*processor);
 
         NotificationCounter notifications (*processor);
-        processor->setStateInformation (c.blob.isEmpty() ? nullptr : c.blob.getData(), (int) c.blob.getSize());
+        restoreWatched (*processor, c.blob, c.description);
 
         EXPECT_EQ (notifications.getTotal(), 0);
         EXPECT_EQ (rawValues (processor->getValueTreeState()), valuesBefore);
         EXPECT_EQ (snapshotValues (*processor), snapshotBefore);
         EXPECT_EQ (save (*processor), blobBefore);
     }
+}
+
+namespace
+{
+// A restore on a thread with a stack as small as some hosts give theirs.
+class SmallStackRestore : public juce::Thread
+{
+public:
+    SmallStackRestore (QBPlauvixAudioProcessor& processorToRestore, const juce::MemoryBlock& blobToRestore)
+        : juce::Thread ("small-stack restore", 256 * 1024), processor (processorToRestore), blob (blobToRestore)
+    {
+    }
+
+    void run() override   { restore (processor, blob); }
+
+private:
+    QBPlauvixAudioProcessor& processor;
+    const juce::MemoryBlock& blob;
+};
+
+void restoreOnASmallStack (QBPlauvixAudioProcessor& processor, const juce::MemoryBlock& blob, const juce::String& description)
+{
+    const Watchdog watchdog ("restoring the blob with " + description.toStdString() + " on a small stack", std::chrono::seconds (10));
+    SmallStackRestore thread (processor, blob);
+    ASSERT_TRUE (thread.startThread());
+    thread.waitForThreadToExit (-1);
+}
+} // namespace
+
+// Before its fix, 10,000 levels overflowed a 256 kB stack many times over.
+TEST (StateBlobRestore, DeepBlobsOnASmallStackChangeNothingAndTheDeepestTakenStillRestores)
+{
+    const std::pair<const char*, juce::MemoryBlock> refused[] {
+        { "10,000 levels of nesting", makeNestedBlob (10000) },
+        { "10,000 levels of nesting in a reference's name", rootHolding ("&" + repeated ("<a>", 10000) + ";") },
+    };
+
+    for (const auto& [description, blob] : refused)
+    {
+        SCOPED_TRACE (description);
+        auto processor = makeUnusualInstance();
+        const auto blobBefore = save (*processor);
+        NotificationCounter notifications (*processor);
+
+        restoreOnASmallStack (*processor, blob, description);
+
+        EXPECT_EQ (notifications.getTotal(), 0);
+        EXPECT_EQ (save (*processor), blobBefore);
+    }
+
+    auto processor = makeUnusualInstance();
+    restoreOnASmallStack (*processor, makeNestedBlob (15), "elements nested 16 deep");
+    EXPECT_FLOAT_EQ (processorharness::raw (*processor, "width"), 20.0f);
+    expectSnapshotFollowsParameters (*processor);
 }

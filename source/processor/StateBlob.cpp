@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
+#include "StateTextScan.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -87,16 +89,24 @@ bool endsLikeAWholeDocument (const juce::String& text)
 
 // XML forbids an attribute twice in one element, but the framework's parser
 // keeps both, the tree then reads the first and a later save writes the last:
-// the state would not restore the same from its own blob.
-bool holdsAPropertyTwice (const juce::ValueTree& tree)
+// the state would not restore the same from its own blob. The names are
+// compared sorted, so that an element with very many attributes costs
+// n log n rather than n squared; pooled names are equal when their text is
+// the same object.
+bool holdsAPropertyTwice (const juce::ValueTree& tree, std::vector<const void*>& names)
 {
-    for (int i = 1; i < tree.getNumProperties(); ++i)
-        for (int j = 0; j < i; ++j)
-            if (tree.getPropertyName (i) == tree.getPropertyName (j))
-                return true;
+    names.clear();
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        names.push_back (tree.getPropertyName (i).getCharPointer().getAddress());
+
+    std::sort (names.begin(), names.end());
+
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
 
     for (const auto& child : tree)
-        if (holdsAPropertyTwice (child))
+        if (holdsAPropertyTwice (child, names))
             return true;
 
     return false;
@@ -146,7 +156,7 @@ void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInB
 {
     const auto text = readBlobText (data, sizeInBytes);
 
-    if (text.isEmpty() || ! endsLikeAWholeDocument (text))
+    if (text.isEmpty() || ! endsLikeAWholeDocument (text) || ! StateTextScan::isSafeToParse (text.toRawUTF8()))
         return;
 
     const auto xml = juce::parseXML (text);
@@ -158,7 +168,9 @@ void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     auto newState = juce::ValueTree::fromXml (*xml);
 
-    if (holdsAPropertyTwice (newState))
+    std::vector<const void*> names;
+
+    if (holdsAPropertyTwice (newState, names))
         return;
 
     replaceNotANumberValues (newState);

@@ -6,12 +6,18 @@
 
 #include "support/StateBlobs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -32,8 +38,9 @@ std::vector<bool> namedBy (const juce::ValueTree& tree)
     return named;
 }
 
-// Whether any element has an attribute twice, counting "base64:x" as "x", as
-// the value tree made from it would.
+// Whether any element has an attribute twice, counting "base64:x" as "x"
+// when its value reads as a block ("SIZE.DATA", so one with a '.'), as the
+// value tree made from it would.
 bool repeatsAnAttribute (const juce::XmlElement& element)
 {
     std::set<juce::String> names;
@@ -41,8 +48,9 @@ bool repeatsAnAttribute (const juce::XmlElement& element)
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
         const auto& name = element.getAttributeName (i);
+        const auto isBlock = name.startsWith ("base64:") && element.getAttributeValue (i).containsChar ('.');
 
-        if (! names.insert (name.startsWith ("base64:") ? name.substring (7) : name).second)
+        if (! names.insert (isBlock ? name.substring (7) : name).second)
             return true;
     }
 
@@ -90,8 +98,261 @@ bool isWellFormedUtf8 (const std::uint8_t* bytes, int numBytes)
     return true;
 }
 
+constexpr int deepestNesting = 16;
+constexpr size_t mostNames = 4096;
+
+bool isSpace (char c)   { return c == ' ' || (c >= 9 && c <= 13); }
+
+bool isNameChar (char c)
+{
+    return (unsigned char) c >= 0x80 || std::isalnum ((unsigned char) c) != 0
+        || (c != 0 && std::strchr ("_-:.", c) != nullptr);
+}
+
+// Whether a "base64:" attribute's raw value is one the restore lets through.
+// The value tree reads it as a block ("SIZE.DATA") when what the parser makes
+// of it holds a '.': then it must be written without references and ask for
+// no more bytes than DATA's characters carry (six bits each). References are
+// first replaced by what they stand for as far as a '.' goes; a numeric one
+// of a form the parser reads its own way refuses the blob.
+bool blockFitsItsData (const std::string& value)
+{
+    std::string shadow;
+    bool anyReference = false;
+
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        if (value[i] != '&')
+        {
+            shadow += value[i];
+            continue;
+        }
+
+        const auto semicolon = value.find (';', i);
+        const auto name = value.substr (i + 1, semicolon - i - 1);
+        anyReference = true;
+        i = semicolon;
+
+        if (name[0] != '#')
+        {
+            shadow += name.find ('.') == std::string::npos ? 'r' : '.';
+            continue;
+        }
+
+        const auto hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const auto digits = name.substr (hex ? 2 : 1);
+
+        if (digits.empty() || digits.size() > (hex ? 8u : 12u)
+            || digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+            return false;
+
+        shadow += (std::uint32_t) std::stoull (digits, nullptr, hex ? 16 : 10) == '.' ? '.' : 'r';
+    }
+
+    const auto dot = shadow.find ('.');
+
+    if (dot == std::string::npos)
+        return true;
+
+    if (anyReference)
+        return false;
+
+    auto size = value.substr (0, dot);
+
+    if (! std::all_of (size.begin(), size.end(), [] (char c) { return c >= '0' && c <= '9'; }))
+        return false;
+
+    size.erase (0, std::min (size.find_first_not_of ('0'), size.size()));
+    const auto capacity = (value.size() - dot - 1) * 6 / 8;
+    return size.size() <= 15 && (size.empty() ? 0 : std::stoull (size)) <= capacity;
+}
+
+// The shapes a restore must refuse before the framework's parser sees them,
+// decided apart from the processor's own scan, as a state machine over the
+// characters up to the first zero: nesting deeper than the bound, an
+// instruction after the opening one, a document type, an '&' that starts no
+// reference, a block attribute larger than its data, too many names. What
+// comes after the root is never parsed and so never looked at.
+bool isSafeForTheParser (const std::string& text)
+{
+    enum class At { start, instruction, prolog, tagName, inTag, attributeName, beforeEquals, afterEquals, value,
+                    content, endTag, comment, cdata };
+
+    std::set<std::string> names { "PARAM", "id", "value" };
+    At at = At::start, afterComment = At::prolog;
+    int open = 0;
+    size_t i = 0, nameStart = 0, valueStart = 0;
+    char quote = 0;
+    bool isBlock = false;
+
+    const auto sees = [&] (const char* s) { return text.compare (i, std::strlen (s), s) == 0; };
+    const auto enterComment = [&] (At returnTo) { afterComment = returnTo; at = At::comment; i += 4; };
+
+    const auto nameEnds = [&]
+    {
+        names.insert (text.substr (nameStart, i - nameStart));
+        return names.size() <= mostNames;
+    };
+
+    // At an '&': past "&" name-or-'#' characters ";", or false.
+    const auto skipReference = [&]
+    {
+        auto end = i + 1;
+
+        while (end < text.size() && (isNameChar (text[end]) || text[end] == '#'))
+            ++end;
+
+        if (end == i + 1 || end >= text.size() || text[end] != ';')
+            return false;
+
+        i = end + 1;
+        return true;
+    };
+
+    // At a '<' that opens a tag.
+    const auto startTag = [&]
+    {
+        if (open + 1 > deepestNesting || i + 1 >= text.size() || ! isNameChar (text[i + 1]))
+            return false;
+
+        nameStart = ++i;
+        at = At::tagName;
+        return true;
+    };
+
+    while (i < text.size())
+    {
+        const auto c = text[i];
+
+        switch (at)
+        {
+            case At::start:
+                if (isSpace (c))            ++i;
+                else if (sees ("<?"))       { at = At::instruction; i += 2; }
+                else                        at = At::prolog;
+                break;
+
+            case At::instruction:
+                if (sees ("?>"))            { at = At::prolog; i += 2; }
+                else                        ++i;
+                break;
+
+            case At::prolog:
+                if (isSpace (c))            ++i;
+                else if (sees ("<!--"))     enterComment (At::prolog);
+                else if (c != '<' || ! startTag())
+                    return false;
+                break;
+
+            case At::tagName:
+                if (isNameChar (c))         ++i;
+                else if (! nameEnds())      return false;
+                else                        at = At::inTag;
+                break;
+
+            case At::inTag:
+                if (isSpace (c))            ++i;
+                else if (sees ("<!--"))     enterComment (At::inTag);
+                else if (sees ("/>"))
+                {
+                    i += 2;
+
+                    if (open == 0)
+                        return true;
+
+                    at = At::content;
+                }
+                else if (c == '>')          { ++i; ++open; at = At::content; }
+                else if (isNameChar (c))    { nameStart = i; at = At::attributeName; }
+                else                        return false;
+                break;
+
+            case At::attributeName:
+                if (isNameChar (c))         ++i;
+                else if (! nameEnds())      return false;
+                else
+                {
+                    isBlock = text.compare (nameStart, 7, "base64:") == 0 && i - nameStart >= 7;
+                    at = At::beforeEquals;
+                }
+                break;
+
+            case At::beforeEquals:
+            case At::afterEquals:
+                if (isSpace (c))            ++i;
+                else if (sees ("<!--"))     enterComment (at);
+                else if (at == At::beforeEquals && c == '=')              { ++i; at = At::afterEquals; }
+                else if (at == At::afterEquals && (c == '"' || c == '\''))  { quote = c; valueStart = ++i; at = At::value; }
+                else                        return false;
+                break;
+
+            case At::value:
+                if (c == quote)
+                {
+                    if (isBlock && ! blockFitsItsData (text.substr (valueStart, i - valueStart)))
+                        return false;
+
+                    ++i;
+                    at = At::inTag;
+                }
+                else if (c != '&')          ++i;
+                else if (! skipReference()) return false;
+                break;
+
+            case At::content:
+                if (c == '&')               { if (! skipReference()) return false; }
+                else if (c != '<')          ++i;
+                else if (sees ("</"))       { at = At::endTag; i += 2; }
+                else if (sees ("<!--"))     enterComment (At::content);
+                else if (sees ("<![CDATA[")) { at = At::cdata; i += 9; }
+                else if (! startTag())      return false;
+                break;
+
+            case At::endTag:
+                if (c == '>' && --open == 0)
+                    return true;
+
+                ++i;
+                at = c == '>' ? At::content : At::endTag;
+                break;
+
+            case At::comment:
+                if (sees ("-->"))           { at = afterComment; i += 3; }
+                else                        ++i;
+                break;
+
+            case At::cdata:
+                if (sees ("]]>"))           { at = At::content; i += 3; }
+                else                        ++i;
+                break;
+        }
+    }
+
+    return false;
+}
+
+// How deep a parsed tree nests, counted without recursion.
+int depthOf (const juce::XmlElement& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const juce::XmlElement*, int>> toVisit { { &root, 1 } };
+
+    while (! toVisit.empty())
+    {
+        const auto [element, depth] = toVisit.back();
+        toVisit.pop_back();
+        deepest = std::max (deepest, depth);
+
+        for (auto* child : element->getChildIterator())
+            toVisit.emplace_back (child, depth + 1);
+    }
+
+    return deepest;
+}
+
 // The tree the restore should take, decided apart from the processor's code
-// path: header, length, UTF-8 text that ends its last tag, XML, root name.
+// path: header, length, UTF-8 text that ends its last tag, a shape the parser
+// can be trusted with, XML, root name.
 std::unique_ptr<juce::XmlElement> acceptedTree (const std::uint8_t* data, size_t size)
 {
     if (size <= 8 || size > (size_t) std::numeric_limits<int>::max())
@@ -111,10 +372,14 @@ std::unique_ptr<juce::XmlElement> acceptedTree (const std::uint8_t* data, size_t
 
     const auto text = juce::String::fromUTF8 (bytes, numBytes);
 
-    if (! text.trimEnd().endsWithChar ('>'))
+    if (! text.trimEnd().endsWithChar ('>') || ! isSafeForTheParser (text.toStdString()))
         return {};
 
     auto xml = juce::parseXML (text);
+
+    if (xml != nullptr && depthOf (*xml) > deepestNesting)
+        fail ("a tree nested " + juce::String (depthOf (*xml)) + " deep passed for one the parser can take");
+
     return xml != nullptr && xml->getTagName().equalsIgnoreCase ("PARAMETERS") && ! repeatsAnAttribute (*xml) ? std::move (xml) : nullptr;
 }
 
@@ -166,6 +431,11 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
+    // The framework's pool of names sweeps out unused ones only every 30 s;
+    // at this rate of restores, names of up to -max_len bytes each would pile
+    // up far beyond libFuzzer's memory limit in that time.
+    juce::StringPool::getGlobalPool().garbageCollect();
+
     // The starting state names every parameter and replaces the whole tree, so
     // each input starts from the same state whatever came before.
     auto& processor = instances->target;

@@ -56,6 +56,8 @@ seeds = {
                                         + '<PARAM id="leftVol" value="5" x="y"><PARAM id="rightVol" value="5"/></PARAM>')),
     "odd-duplicates": blob(tree(param("sync", "0") + param("sync", "1"))),
     "odd-base64-value": blob(tree('<PARAM id="mix" base64:value="2.AAAA"/>')),
+    # Without a '.' a "base64:" value is text, saved with references.
+    "odd-text-named-like-a-block": blob(tree('<PARAM id="mix" value="5" base64:note="2>AAAA" base64:x="&#233;"/>')),
     "odd-length-beyond-whole-text": blob(tree(param("width", "33")), 100000),
     "odd-vst3-component-state": whole + b"\0" * 8 + b"JUCEPrivateData",
     "refused-empty": b"",
@@ -68,13 +70,25 @@ seeds = {
     "refused-other-root": blob(tree(param("mix", "1"), "PARAMETERSX")),
     "refused-not-xml": blob("PARAMETERS mix=1"),
     "refused-random": bytes(rng.randrange(256) for _ in range(300)),
+    # The parser recurses once per level: deep enough to overflow its stack
+    # without the nesting bound, and within the fuzzer's -max_len.
+    "refused-deep-nesting": blob(tree(param("width", "20") + "<a>" * 30000 + "</a>" * 30000)),
+    "refused-deep-nesting-in-a-reference": blob(tree("&" + "<a>" * 30000 + ";")),
+    # An instruction then text inside an element sends the parser round for ever.
+    "refused-instruction-loop": blob(tree("<?x?>a")),
+    "refused-instruction-loop-after-param": blob(tree(param("width", "20") + "<?pi?>x")),
+    # Each '&' without a ';' makes the parser read the rest of the text.
+    "refused-stray-ampersands": blob(tree("&" * 50000)),
+    "refused-block-negative-size": blob(tree('<PARAM id="mix" base64:value="-5."/>')),
+    "refused-many-names": blob(tree('<PARAM id="mix" value="1"%s/>' % "".join(' n%d=""' % i for i in range(5000)))),
+    "odd-markup-in-text": blob(declaration + '<!-- <a> --><PARAMETERS><PARAM <!-- c --> id="midVol" value="-6" note="<a>&amp;&#60;"/>'
+                               '<![CDATA[<a><?x?>]]>text &amp; more</PARAMETERS><?x?>after'),
     "refused-not-utf8": blob('<?x' + '\xff' * 120 + 'ml version="1.0" encoding="UTF-8"?> <PARAMETERS>'
                              + param("width", "33") + '</PARAMETER\xc0S>', None, "latin-1"),
 }
 
+# Seeds written by hand (inputs a long fuzzing run found) stay as they are.
 os.makedirs(out, exist_ok=True)
-for name in os.listdir(out):
-    os.remove(os.path.join(out, name))
 for name, data in seeds.items():
     with open(os.path.join(out, name + ".blob"), "wb") as f:
         f.write(data)

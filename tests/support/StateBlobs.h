@@ -47,6 +47,25 @@ inline juce::MemoryBlock makeBlobFromXml (const juce::String& elements)
     return makeBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + elements);
 }
 
+inline std::string repeated (const std::string& piece, int times)
+{
+    std::string text;
+    text.reserve (piece.size() * (size_t) times);
+
+    for (int i = 0; i < times; ++i)
+        text += piece;
+
+    return text;
+}
+
+// A blob that sets width and holds empty elements nested the given number of
+// levels inside its root (so the deepest sits that many levels plus one down).
+inline juce::MemoryBlock makeNestedBlob (int levelsInsideTheRoot)
+{
+    return makeRawBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"width\" value=\"20\"/>"
+                        + repeated ("<a>", levelsInsideTheRoot) + repeated ("</a>", levelsInsideTheRoot) + "</PARAMETERS>");
+}
+
 // The XML text of a blob, between the length field and the final zero byte.
 inline juce::String textOf (const juce::MemoryBlock& blob)
 {

@@ -47,6 +47,39 @@ void saveState (const CommandArguments& args, const juce::String& path)
     std::cout << "saved " << state.getSize() << " bytes of state to " << file.getFullPathName() << std::endl;
 }
 
+// JUCE's VST3 host keeps each part of a saved state as "SIZE.DATA" text and
+// makes a block of SIZE bytes before it reads DATA, so a size that is not a
+// count DATA can fill would throw (a negative one) or take memory out of all
+// proportion to the file. Such a file is refused before any plug-in sees it.
+void checkEncodedSizes (const juce::MemoryBlock& state, const juce::File& file)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+
+    if (head == nullptr || ! head->hasTagName ("VST3PluginState"))
+        return;
+
+    for (const auto* partName : { "IComponent", "IEditController" })
+    {
+        const auto* part = head->getChildByName (partName);
+
+        if (part == nullptr)
+            continue;
+
+        const auto text = part->getAllSubText();
+        const auto dot = text.indexOfChar ('.');
+
+        if (dot < 0)
+            continue;
+
+        const auto size = text.substring (0, dot);
+        const auto dataBits = (juce::int64) (text.length() - dot - 1) * 6;
+
+        if (! size.containsOnly ("0123456789") || size.length() > 15 || size.getLargeIntValue() * 8 > dataBits)
+            failCommand (file.getFullPathName() + " is not a state that can be loaded: the size field \"" + size
+                         + "\" of its " + partName + " data is not a byte count that the data fills");
+    }
+}
+
 // Loads the state into a fresh instance and prints every parameter as
 // "NAME=VALUE", VALUE being the plug-in's own text for it.
 void loadState (const CommandArguments& args, const juce::String& path)
@@ -59,6 +92,8 @@ void loadState (const CommandArguments& args, const juce::String& path)
 
     if (! file.loadFileAsData (state))
         failCommand ("could not read " + file.getFullPathName());
+
+    checkEncodedSizes (state, file);
 
     HostedPlugin plugin (args.getPositional (0));
     auto& instance = plugin.getInstance();
