@@ -19,10 +19,7 @@ INSTANTIATE_TEST_SUITE_P (Functions, VectorMathPlainLanes, testing::ValuesIn (fu
 
 TEST (VectorMathPlainLanes, NaNStaysNaNInItsLaneOnly)
 {
-    checkNaNPropagates (tanhLanes, libraryTanh);
-    checkNaNPropagates (expLanes, libraryExp);
-    checkNaNPropagates (sinLanes, librarySin);
-    checkNaNPropagates (logLanes, libraryLog);
+    checkEveryFunctionKeepsNaNInItsLane();
 }
 
 #include "support/CurveSweeps.h"

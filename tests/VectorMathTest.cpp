@@ -17,10 +17,7 @@ INSTANTIATE_TEST_SUITE_P (Functions, VectorMathExhaustive, testing::ValuesIn (fu
 
 TEST (VectorMath, NaNStaysNaNInItsLaneOnly)
 {
-    checkNaNPropagates (tanhLanes, libraryTanh);
-    checkNaNPropagates (expLanes, libraryExp);
-    checkNaNPropagates (sinLanes, librarySin);
-    checkNaNPropagates (logLanes, libraryLog);
+    checkEveryFunctionKeepsNaNInItsLane();
 }
 
 // Lanes beyond the fast range take the library's reduction while the other

@@ -206,5 +206,13 @@ inline void checkNaNPropagates (Function function, Reference reference)
     EXPECT_LE (ulpDistance (out[0], reference (0.5f)), 2.0);
     EXPECT_LE (ulpDistance (out[2], reference (2.0f)), 2.0);
 }
+
+inline void checkEveryFunctionKeepsNaNInItsLane()
+{
+    checkNaNPropagates (tanhLanes, libraryTanh);
+    checkNaNPropagates (expLanes, libraryExp);
+    checkNaNPropagates (sinLanes, librarySin);
+    checkNaNPropagates (logLanes, libraryLog);
+}
 } // namespace vector_math_sweeps
 } // namespace
