@@ -116,11 +116,14 @@ juce::AudioBuffer<float> programme (int numChannels, int numSamples, double samp
 // compress gain and the decode's +6 dB on top this reaches the output at about
 // 2e-5. The reference is just as sensitive to the last bit of its own curves:
 // its spread is how far its output moves when every curve result moves by one
-// unit in the last place (the larger of up and down). Over 66 runs (this table
-// and 60 more seeds across its rates, channel counts and change rates) the
-// engine's deviation stayed below 1.3 times that spread in this table and below
-// 1.95 times in all; the factor 2 covers that. The spread must itself stay
-// below 5e-5 here, so that the allowance cannot grow unnoticed.
+// unit in the last place (the larger of up and down). Over 64 runs (this table
+// and 58 more seeds across its rates, channel counts and change rates) the
+// engine's deviation stayed below 1.15 times that spread in this table and
+// below 1.95 times in all; the factor 2 covers that. (Two further seeds, at
+// 25 kHz with a change every other sample, drove the reference's filters past
+// the engine's runaway level, where the engine's guard departs on purpose.)
+// The spread must itself stay below 5e-5 here, so that the allowance cannot
+// grow unnoticed.
 //
 // With the reference evaluating the engine's own four-lane curves nothing is
 // left to drift apart but the compressors' four-lane power (within 1 ulp, and
