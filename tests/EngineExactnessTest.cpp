@@ -106,14 +106,33 @@ juce::AudioBuffer<float> programme (int numChannels, int numSamples, double samp
 // carries only about 24 bits of any value).
 //
 // At the defaults and the demo's settings: -120 dBFS. Under random automation:
-// 3e-5 (-90 dBFS). The engine evaluates the curves within 2.1e-7 of the library
-// functions, but a compressor's envelope follower rounds anew at every sample
-// with a coefficient within 5e-4 of 1 over a release of up to 300 ms, so once
-// its input differs by a unit in the last place the two envelopes drift apart by
-// tens of units in the last place, like any two runs whose inputs differ in the
-// last bit; with up to +24 dB of compress gain and the decode's +6 dB on top
-// this reaches 2.2e-5 in the 48 kHz run, and stays below 6e-6 in the others.
-constexpr double randomAutomationBound = 3.0e-5;
+// -100 dBFS, or twice the reference's own spread where that is larger.
+//
+// The engine evaluates the curves within 2.1e-7 of the library functions
+// (SaturationCurves4Test). A compressor's peak envelope rounds anew at every
+// sample with a release factor within 5e-4 of 1, so once its input differs by
+// one unit in the last place the two envelopes round apart for the rest of the
+// release, by tens to hundreds of units in the last place; with up to +24 dB of
+// compress gain and the decode's +6 dB on top this reaches the output at about
+// 2e-5. The reference is just as sensitive to the last bit of its own curves:
+// its spread is how far its output moves when every curve result moves by one
+// unit in the last place (the larger of up and down). Over 64 runs (this table
+// and 58 more seeds across its rates, channel counts and change rates) the
+// engine's deviation stayed below 1.15 times that spread in this table and
+// below 1.95 times in all; the factor 2 covers that. (Two further seeds, at
+// 25 kHz with a change every other sample, drove the reference's filters past
+// the engine's runaway level, where the engine's guard departs on purpose.)
+// The spread must itself stay below 5e-5 here, so that the allowance cannot
+// grow unnoticed.
+//
+// With the reference evaluating the engine's own four-lane curves nothing is
+// left to drift apart but the compressors' four-lane power (within 1 ulp, and
+// never fed back), so there the engine holds -100 dBFS in every run with no
+// allowance: any other departure, in the filters, the envelope recursion, the
+// routing or the decode, shows there unmasked by the curves.
+constexpr double randomAutomationBound = 1.0e-5;
+constexpr double spreadFactor = 2.0;
+constexpr double largestSpread = 5.0e-5;
 constexpr double fixedSettingsBound = 1.0e-6;
 
 struct Deviation
@@ -156,6 +175,98 @@ class EngineExactness : public testing::TestWithParam<ExactnessCase>
 {
 };
 
+// One random-automation run: the starting values, the changes and the block
+// cuts the engine sees, and the input.
+struct AutomationRun
+{
+    std::vector<float> startValues;
+    std::vector<Event> events;
+    std::vector<int> cuts;
+    juce::AudioBuffer<float> input;
+};
+
+AutomationRun makeRun (const ExactnessCase& param)
+{
+    const auto numSamples = (int) (param.sampleRate * param.seconds);
+    std::mt19937 generator (param.seed);
+    AutomationRun run;
+
+    for (int i = 0; i < numParameters; ++i)
+        run.startValues.push_back (randomValue (i, generator));
+
+    std::uniform_int_distribution<int> anyParameter (0, numParameters - 1);
+    std::geometric_distribution<int> gap (1.0 / param.meanSamplesBetweenChanges);
+
+    for (int sample = gap (generator); sample < numSamples; sample += gap (generator))
+    {
+        const auto index = anyParameter (generator);
+        run.events.push_back ({ sample, index, randomValue (index, generator) });
+    }
+
+    // The engine takes a change from the start of the block that follows it, so
+    // a change at a sample is made by cutting the block there; further random
+    // cuts (some longer than the prepared maximum, some single samples) vary
+    // the block lengths.
+    run.cuts = { 0, numSamples };
+    for (const auto& e : run.events)
+        run.cuts.push_back (e.sample);
+    for (int c = 0; c < numSamples; c += std::uniform_int_distribution<int> (1, 900) (generator))
+        run.cuts.push_back (c);
+    std::sort (run.cuts.begin(), run.cuts.end());
+    run.cuts.erase (std::unique (run.cuts.begin(), run.cuts.end()), run.cuts.end());
+
+    run.input = programme (param.numChannels, numSamples, param.sampleRate, param.seed);
+    return run;
+}
+
+juce::AudioBuffer<float> runEngine (const ExactnessCase& param, const AutomationRun& run)
+{
+    MidSideEngine engine;
+    engine.prepare (makeSpec (param.sampleRate, 512, param.numChannels));
+
+    for (int i = 0; i < numParameters; ++i)
+        engine.getSnapshot().set (i, run.startValues[(size_t) i]);
+
+    juce::AudioBuffer<float> output;
+    output.makeCopyOf (run.input);
+    size_t nextEvent = 0;
+
+    for (size_t c = 0; c + 1 < run.cuts.size(); ++c)
+    {
+        for (; nextEvent < run.events.size() && run.events[nextEvent].sample == run.cuts[c]; ++nextEvent)
+            engine.getSnapshot().set (run.events[nextEvent].index, run.events[nextEvent].value);
+
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), param.numChannels, run.cuts[c], run.cuts[c + 1] - run.cuts[c]);
+        engine.encode (block);
+        engine.process (block);
+    }
+
+    return output;
+}
+
+juce::AudioBuffer<float> runReference (const ExactnessCase& param, const AutomationRun& run, ReferenceEngine::Curves curves)
+{
+    ReferenceEngine reference;
+    reference.curves = curves;
+    reference.prepare (makeSpec (param.sampleRate, 512, param.numChannels));
+    std::copy (run.startValues.begin(), run.startValues.end(), reference.parameters.begin());
+
+    juce::AudioBuffer<float> output;
+    output.makeCopyOf (run.input);
+    size_t nextEvent = 0;
+
+    for (int i = 0; i < output.getNumSamples(); ++i)
+    {
+        for (; nextEvent < run.events.size() && run.events[nextEvent].sample == i; ++nextEvent)
+            reference.parameters[(size_t) run.events[nextEvent].index] = run.events[nextEvent].value;
+
+        juce::AudioBuffer<float> frame (output.getArrayOfWritePointers(), param.numChannels, i, 1);
+        reference.process (frame);
+    }
+
+    return output;
+}
+
 TEST_P (EngineExactness, BlockEngineFollowsPerSampleRecomputation)
 {
     const auto& param = GetParam();
@@ -164,90 +275,49 @@ TEST_P (EngineExactness, BlockEngineFollowsPerSampleRecomputation)
     if (param.flushDenormals)
         noDenormals.emplace();
 
-    const auto numSamples = (int) (param.sampleRate * param.seconds);
-    const auto spec = makeSpec (param.sampleRate, 512, param.numChannels);
-    std::mt19937 generator (param.seed);
+    const auto run = makeRun (param);
+    const auto numSamples = run.input.getNumSamples();
+    const auto actual = runEngine (param, run);
+    const auto expected = runReference (param, run, ReferenceEngine::Curves::library);
+    const auto sameCurves = runReference (param, run, ReferenceEngine::Curves::fourLane);
 
-    MidSideEngine engine;
-    ReferenceEngine reference;
-    engine.prepare (spec);
-    reference.prepare (spec);
-
-    const auto write = [&] (int index, float value)
-    {
-        engine.getSnapshot().set (index, value);
-        reference.parameters[(size_t) index] = value;
-    };
-
-    for (int i = 0; i < numParameters; ++i)
-        write (i, randomValue (i, generator));
-
-    std::vector<Event> events;
-    std::uniform_int_distribution<int> anyParameter (0, numParameters - 1);
-    std::geometric_distribution<int> gap (1.0 / param.meanSamplesBetweenChanges);
-
-    for (int sample = gap (generator); sample < numSamples; sample += gap (generator))
-    {
-        const auto index = anyParameter (generator);
-        events.push_back ({ sample, index, randomValue (index, generator) });
-    }
-
-    // The engine takes a change from the start of the block that follows it, so
-    // a change at a sample is made by cutting the block there; further random
-    // cuts (some longer than the prepared maximum, some single samples) vary
-    // the block lengths.
-    std::vector<int> cuts { 0, numSamples };
-    for (const auto& e : events)
-        cuts.push_back (e.sample);
-    for (int c = 0; c < numSamples; c += std::uniform_int_distribution<int> (1, 900) (generator))
-        cuts.push_back (c);
-    std::sort (cuts.begin(), cuts.end());
-    cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
-
-    const auto input = programme (param.numChannels, numSamples, param.sampleRate, param.seed);
-    juce::AudioBuffer<float> actual, expected;
-    actual.makeCopyOf (input);
-    expected.makeCopyOf (input);
-
-    size_t nextEvent = 0;
-
-    for (size_t c = 0; c + 1 < cuts.size(); ++c)
-    {
-        for (; nextEvent < events.size() && events[nextEvent].sample == cuts[c]; ++nextEvent)
-            engine.getSnapshot().set (events[nextEvent].index, events[nextEvent].value);
-
-        juce::AudioBuffer<float> block (actual.getArrayOfWritePointers(), param.numChannels, cuts[c], cuts[c + 1] - cuts[c]);
-        engine.encode (block);
-        engine.process (block);
-    }
-
-    nextEvent = 0;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        for (; nextEvent < events.size() && events[nextEvent].sample == i; ++nextEvent)
-            reference.parameters[(size_t) events[nextEvent].index] = events[nextEvent].value;
-
-        juce::AudioBuffer<float> frame (expected.getArrayOfWritePointers(), param.numChannels, i, 1);
-        reference.process (frame);
-    }
+    const auto spread = std::max (largestDeviation (expected, runReference (param, run, ReferenceEngine::Curves::oneUlpUp), numSamples, param.numChannels).amount,
+                                  largestDeviation (expected, runReference (param, run, ReferenceEngine::Curves::oneUlpDown), numSamples, param.numChannels).amount);
+    const auto bound = std::max (randomAutomationBound, spreadFactor * spread);
 
     double sumOfSquares = 0.0;
     const auto deviation = largestDeviation (expected, actual, numSamples, param.numChannels);
+    const auto withSameCurves = largestDeviation (sameCurves, actual, numSamples, param.numChannels);
 
-    if (! (deviation.amount <= randomAutomationBound))
+    const auto text = [] (double value)
+    {
+        std::ostringstream s;
+        s << std::setprecision (3) << value;
+        return s.str();
+    };
+
+    RecordProperty ("deviation", text (deviation.amount));
+    RecordProperty ("referenceSpread", text (spread));
+    RecordProperty ("bound", text (bound));
+    RecordProperty ("deviationWithSameCurves", text (withSameCurves.amount));
+    std::cout << "largest deviation from the per-sample reference " << text (deviation.amount) << " (at sample " << deviation.sample
+              << "), the reference's own spread " << text (spread) << ", bound " << text (bound)
+              << "; from the reference with the engine's curves " << text (withSameCurves.amount) << std::endl;
+
+    EXPECT_LE (spread, largestSpread);
+    EXPECT_LE (withSameCurves.amount, randomAutomationBound) << "at sample " << withSameCurves.sample << ", channel " << withSameCurves.channel;
+
+    if (! (deviation.amount <= bound))
     {
         std::ostringstream recent;
-        for (const auto& ev : events)
+        for (const auto& ev : run.events)
             if (ev.sample <= deviation.sample && ev.sample > deviation.sample - 200)
                 recent << "\n  sample " << ev.sample << ": " << parameterSpecs()[(size_t) ev.index].id.toStdString() << " = " << ev.value;
 
-        FAIL() << std::setprecision (9) << "largest deviation " << deviation.amount << " at sample " << deviation.sample
-               << ", channel " << deviation.channel << ": reference " << expected.getSample (deviation.channel, deviation.sample)
-               << ", engine " << actual.getSample (deviation.channel, deviation.sample) << "; changes in the 200 samples before:" << recent.str();
+        ADD_FAILURE() << std::setprecision (9) << "largest deviation " << deviation.amount << " (bound " << bound << ") at sample " << deviation.sample
+                      << ", channel " << deviation.channel << ": reference " << expected.getSample (deviation.channel, deviation.sample)
+                      << ", engine " << actual.getSample (deviation.channel, deviation.sample) << "; changes in the 200 samples before:" << recent.str();
     }
-
-    std::cout << "largest deviation from the per-sample reference: " << deviation.amount << std::endl;
 
     for (int i = 0; i < numSamples; ++i)
         for (int ch = 0; ch < param.numChannels; ++ch)
@@ -256,8 +326,9 @@ TEST_P (EngineExactness, BlockEngineFollowsPerSampleRecomputation)
     // The comparison means something only if the run produced a real signal.
     EXPECT_TRUE (std::isfinite (sumOfSquares));
     EXPECT_GT (std::sqrt (sumOfSquares / (numSamples * param.numChannels)), 1.0e-3);
-    EXPECT_GT (events.size(), (size_t) (numSamples / param.meanSamplesBetweenChanges / 2));
+    EXPECT_GT (run.events.size(), (size_t) (numSamples / param.meanSamplesBetweenChanges / 2));
 }
+
 
 INSTANTIATE_TEST_SUITE_P (RandomAutomation, EngineExactness,
                           testing::Values (ExactnessCase { 48000.0, 2, 3.0, 60, 1u },

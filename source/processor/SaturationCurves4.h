@@ -23,7 +23,8 @@
 // all floats (tanh4 in 3 %), so any other evaluation differs from it by an ulp
 // somewhere. Downstream, the compressors' envelope recursion (release factors
 // up to 0.99956 per sample) turns a single one-ulp change of its input into a
-// lasting drift of the rounding, up to about 1e-5 of the output in long runs.
+// lasting drift of the rounding, up to about 2e-5 of the output in long runs:
+// about as far as moving the library curves' own results by one ulp moves it.
 //
 // Use: make a ColourLanes from the four DistColor values when they change,
 // then call saturate4 (x, drive, lanes) per sample.

@@ -1,8 +1,10 @@
 #include "ReferenceEngine.h"
 
 #include "processor/MidSideEngine.h"
+#include "processor/SaturationCurves4.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -93,14 +95,35 @@ float ReferenceEngine::equalise (FilterGroup& group, const StripIndices& strip, 
 float ReferenceEngine::saturate (const StripIndices& strip, float x) const
 {
     const auto drive = factor (get (strip.distGain));
+    const auto colour = selector (get (strip.distColor));
 
-    switch (selector (get (strip.distColor)))
+    if (curves == Curves::fourLane)
     {
-        case 1:  return MidSideEngine::tubeCurve (x, drive);
-        case 2:  return MidSideEngine::tapeCurve (x, drive);
-        case 3:  return MidSideEngine::ampCurve (x, drive);
-        case 4:  return MidSideEngine::destroyCurve (x, drive);
-        default: return MidSideEngine::warmCurve (x, drive);
+        using VectorMath::Float4;
+        return SaturationCurves4::curves[colour < 0 ? 0 : colour] (Float4 (x), Float4 (drive))[0];
+    }
+
+    const auto y = [&]
+    {
+        switch (colour)
+        {
+            case 1:  return MidSideEngine::tubeCurve (x, drive);
+            case 2:  return MidSideEngine::tapeCurve (x, drive);
+            case 3:  return MidSideEngine::ampCurve (x, drive);
+            case 4:  return MidSideEngine::destroyCurve (x, drive);
+            default: return MidSideEngine::warmCurve (x, drive);
+        }
+    }();
+
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    switch (curves)
+    {
+        case Curves::oneUlpUp:    return std::nextafter (y, infinity);
+        case Curves::oneUlpDown:  return std::nextafter (y, -infinity);
+        case Curves::library:
+        case Curves::fourLane:
+        default:                  return y;
     }
 }
 

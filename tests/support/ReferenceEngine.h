@@ -9,8 +9,10 @@
 // A deliberately naive mid/side engine for exactness checks: at every sample it
 // builds all eighteen coefficient sets with the framework's allocating
 // factories, sets all four values of all three compressors and converts every
-// decibel value afresh. The engine under test caches these; its output must not
-// differ from this one by a single bit.
+// decibel value afresh, and evaluates the saturation curves and the compressors'
+// gain with the library functions. The engine under test caches the derived
+// values and evaluates those functions its own way; EngineExactnessTest bounds
+// how far it may stray from this one.
 class ReferenceEngine
 {
 public:
@@ -18,6 +20,14 @@ public:
 
     // Raw parameter values in their own ranges, in host order.
     std::array<float, numParameters> parameters {};
+
+    // How the saturation curves' results enter the chain: as the library
+    // functions give them, each moved one unit in the last place up or down,
+    // or from the engine's four-lane curves. The moved results show how far
+    // this engine's own output hangs on the last bit of a curve, which is all
+    // that another faithful evaluation of the curves can change.
+    enum class Curves { library, oneUlpUp, oneUlpDown, fourLane };
+    Curves curves = Curves::library;
 
     // Encodes and processes the block in place.
     void process (juce::AudioBuffer<float>& block);
