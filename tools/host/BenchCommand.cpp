@@ -19,8 +19,9 @@ double processCpuSeconds()
 // Host automation at its densest: before every block one parameter moves, in
 // turn from the kinds a mix automates (band frequency, gain and Q, drive,
 // compressor type and gain, pan, level) on all three strips, between the value
-// it was set to and its neighbour one step (or 1 % of the range) away. The
-// host delivers each change with the block that follows it.
+// it was set to and its neighbour one step (or 1 % of the range) away. Each
+// change is made on the audio thread just before its block, as from a host's
+// automation lane, so that it travels with that block's process data.
 class Automation
 {
 public:
@@ -91,29 +92,33 @@ void bench (const CommandArguments& args)
         automation.emplace (plugin.getInstance());
 
     const auto started = processCpuSeconds();
-    int noisePosition = 0;
 
-    for (juce::int64 done = 0; done < totalSamples; done += blockSize)
+    renderer.runOnAudioThread ([&]
     {
-        const auto length = (int) juce::jmin ((juce::int64) blockSize, totalSamples - done);
-        block.setSize (2, length, false, false, true);
+        int noisePosition = 0;
 
-        for (int filled = 0; filled < length;)
+        for (juce::int64 done = 0; done < totalSamples; done += blockSize)
         {
-            const auto run = juce::jmin (length - filled, noise.getNumSamples() - noisePosition);
+            const auto length = (int) juce::jmin ((juce::int64) blockSize, totalSamples - done);
+            block.setSize (2, length, false, false, true);
 
-            for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, filled, noise, ch, noisePosition, run);
+            for (int filled = 0; filled < length;)
+            {
+                const auto run = juce::jmin (length - filled, noise.getNumSamples() - noisePosition);
 
-            filled += run;
-            noisePosition = (noisePosition + run) % noise.getNumSamples();
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, filled, noise, ch, noisePosition, run);
+
+                filled += run;
+                noisePosition = (noisePosition + run) % noise.getNumSamples();
+            }
+
+            if (automation)
+                automation->moveNext();
+
+            renderer.process (block);
         }
-
-        if (automation)
-            automation->moveNext();
-
-        renderer.process (block);
-    }
+    });
 
     const auto cpuSeconds = juce::jmax (1.0e-9, processCpuSeconds() - started);
     const auto audioSeconds = (double) totalSamples / sampleRate;

@@ -5,6 +5,7 @@
 #include "AllocationCounter.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -63,6 +64,12 @@ void PluginRenderer::process (juce::AudioBuffer<float>& buffer)
         processor.processBlock (block, midi);
         audioThreadAllocations += counter.getCount();
     }
+}
+
+void PluginRenderer::runOnAudioThread (const std::function<void()>& work)
+{
+    std::thread audioThread (work);
+    audioThread.join();
 }
 
 void PluginRenderer::automateEveryBlock (const juce::Array<juce::AudioProcessorParameter*>& parameters)
