@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -14,7 +15,13 @@ QBPlauvixAudioProcessor::QBPlauvixAudioProcessor()
         apvts.addParameterListener (spec.id, this);
 
     for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = apvts.getRawParameterValue (parameterSpecs()[i].id);
+    {
+        const auto& id = parameterSpecs()[i].id;
+        rawValues[i] = apvts.getRawParameterValue (id);
+        indexByIdText[i] = { apvts.getParameter (id)->paramID.getCharPointer().getAddress(), (int) i };
+    }
+
+    std::sort (indexByIdText.begin(), indexByIdText.end());
 }
 
 QBPlauvixAudioProcessor::~QBPlauvixAudioProcessor()
@@ -85,9 +92,27 @@ bool QBPlauvixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
     return layouts.getMainInputChannelSet() == output;
 }
 
-void QBPlauvixAudioProcessor::parameterChanged (const juce::String&, float)
+void QBPlauvixAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    updateParameterSnapshot();
+    // Only the changed entry is copied: automation moves one parameter at a
+    // time, and a change per block should not cost a copy of all of them.
+    const auto index = findParameterIndex (parameterID);
+
+    if (index >= 0 && snapshotFilled.load())
+        updateSnapshotEntry (index);
+    else
+        updateParameterSnapshot();
+}
+
+int QBPlauvixAudioProcessor::findParameterIndex (const juce::String& parameterID) const noexcept
+{
+    // The framework names the parameter by its own identifier string, whose text
+    // is shared with every copy of it; an identifier with text of its own is
+    // not found, and the caller then refreshes every entry.
+    const auto* text = parameterID.getCharPointer().getAddress();
+    const auto found = std::lower_bound (indexByIdText.begin(), indexByIdText.end(), text,
+                                         [] (const auto& entry, const char* key) { return std::less<const char*>() (entry.first, key); });
+    return found != indexByIdText.end() && found->first == text ? found->second : -1;
 }
 
 // Compared by their bits so that even a NaN compares equal to itself.
@@ -136,6 +161,32 @@ void QBPlauvixAudioProcessor::updateParameterSnapshot()
     }
 
     // Once, after the stores: the engine then sees all of them together.
+    snapshot.countChange();
+    snapshotFilled.store (true);
+}
+
+void QBPlauvixAudioProcessor::updateSnapshotEntry (int index)
+{
+    auto& snapshot = engine.getSnapshot();
+    const auto& raw = *rawValues[(size_t) index];
+    auto stored = raw.load();
+    snapshot.setUncounted (index, stored);
+
+    // The same mend as in updateParameterSnapshot(), for the one entry: another
+    // thread's newer store may have landed before this one, so the entry is
+    // checked again until it matches its parameter.
+    for (;;)
+    {
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+        const auto latest = raw.load();
+
+        if (sameBits (latest, stored))
+            break;
+
+        stored = latest;
+        snapshot.setUncounted (index, latest);
+    }
+
     snapshot.countChange();
 }
 
