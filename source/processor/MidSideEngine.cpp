@@ -1,6 +1,7 @@
 #include "MidSideEngine.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -215,39 +216,73 @@ void MidSideEngine::runSubBlock (const float* mid, const float* side, float* con
 //==============================================================================
 namespace
 {
-using ParameterValues = std::array<float, numParameters>;
+using EntryMask = ParameterSnapshot::EntryMask;
 
-// Whether any of count entries from first differs, bit for bit (NaN included).
-// With the count known at compile time the comparison is a few vector compares.
-template <int first, int count>
-bool differs (const ParameterValues& a, const ParameterValues& b) noexcept
+constexpr EntryMask withEntry (EntryMask mask, int index)
 {
-    static_assert (first >= 0 && first + count <= numParameters);
-    return std::memcmp (a.data() + first, b.data() + first, sizeof (float) * (size_t) count) != 0;
+    if (index >= 0)
+        mask[(size_t) (index / 64)] |= std::uint64_t { 1 } << (index % 64);
+
+    return mask;
 }
 
-// A strip's entries in host order: Flip (none for mid), Phase, Mute, Vol, Pan and
-// the band selector; the band entries Freq1 to Shelf4; then DistColor to
-// CompressGain.
-template <const StripIndices& strip>
-struct StripEntries
+constexpr EntryMask entriesOf (std::initializer_list<int> indices)
 {
-    static constexpr int firstMixing = strip.flip >= 0 ? strip.flip : strip.phase;
-    static constexpr int numMixing = strip.filter - firstMixing;
-    static constexpr int firstBand = strip.freq[0], numBand = strip.shelf4 - strip.freq[0] + 1;
-    static constexpr int firstShape = strip.distColor, numShape = strip.compressGain - strip.distColor + 1;
+    EntryMask mask {};
 
-    static_assert (strip.phase == firstMixing + (strip.flip >= 0 ? 1 : 0) && strip.pan == strip.phase + 3 && strip.filter == strip.pan + 1);
-    static_assert (firstBand == strip.filter + 1 && strip.shelf4 == strip.gain[3] + 1 && firstShape == strip.shelf4 + 1);
+    for (auto index : indices)
+        mask = withEntry (mask, index);
 
-    static bool mixingDiffers (const ParameterValues& a, const ParameterValues& b) noexcept   { return differs<firstMixing, numMixing> (a, b); }
-    static bool bandsDiffer (const ParameterValues& a, const ParameterValues& b) noexcept     { return differs<firstBand, numBand> (a, b); }
-    static bool shapeDiffers (const ParameterValues& a, const ParameterValues& b) noexcept    { return differs<firstShape, numShape> (a, b); }
+    return mask;
+}
+
+constexpr EntryMask operator| (const EntryMask& a, const EntryMask& b)   { return { a[0] | b[0], a[1] | b[1] }; }
+bool anyOf (const EntryMask& a, const EntryMask& b) noexcept             { return ((a[0] & b[0]) | (a[1] & b[1])) != 0; }
+
+int lowestSetBit (std::uint64_t bits) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll (bits);
+#else
+    int n = 0;
+
+    for (; (bits & 1) == 0; bits >>= 1)
+        ++n;
+
+    return n;
+#endif
+}
+
+// The entries that each derived part of a strip is made from.
+struct StripMasks
+{
+    EntryMask mixing, saturation, compressor;
+    std::array<EntryMask, 4> bands;
 };
 
-using MidEntries = StripEntries<StripIndex::mid>;
-using LeftEntries = StripEntries<StripIndex::left>;
-using RightEntries = StripEntries<StripIndex::right>;
+constexpr StripMasks masksOf (const StripIndices& strip)
+{
+    StripMasks masks {};
+    masks.mixing = entriesOf ({ strip.flip, strip.phase, strip.mute, strip.vol, strip.pan });
+    masks.saturation = entriesOf ({ strip.distColor, strip.distGain });
+    masks.compressor = entriesOf ({ strip.compressType, strip.compressGain });
+
+    for (size_t band = 0; band < 4; ++band)
+        masks.bands[band] = entriesOf ({ strip.freq[band], strip.q[band], strip.gain[band],
+                                         band == 0 ? strip.shelf1 : (band == 3 ? strip.shelf4 : StripIndex::none) });
+
+    return masks;
+}
+
+// In lane order: centre (the mid strip's settings), left, right.
+constexpr std::array<StripMasks, 3> laneMasks { masksOf (StripIndex::mid), masksOf (StripIndex::left), masksOf (StripIndex::right) };
+constexpr EntryMask mixingEntries = laneMasks[0].mixing | laneMasks[1].mixing | laneMasks[2].mixing
+                                    | entriesOf ({ ParameterIndex::width });
+
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
 } // namespace
 
 void MidSideEngine::refreshIfChanged() noexcept
@@ -257,47 +292,79 @@ void MidSideEngine::refreshIfChanged() noexcept
     if (settingsValid && changes == seenChanges)
         return;
 
-    // One consistent reading of every value, compared with the values the
-    // settings were made from, so that only what changed is derived again.
-    ParameterValues values;
+    // Only the entries written since the last look are read again, and of those
+    // only the ones whose value differs, bit for bit (NaN included), from the one
+    // the settings were made from count as changed; the first time all do.
+    const auto written = snapshot.takeWrittenEntries();
+    EntryMask changed {};
 
-    for (int i = 0; i < numParameters; ++i)
-        values[(size_t) i] = snapshot.get (i);
-
-    const auto& applied = appliedValues;
-    const auto valid = settingsValid;
-
-    if (! valid || MidEntries::mixingDiffers (values, applied) || LeftEntries::mixingDiffers (values, applied)
-        || RightEntries::mixingDiffers (values, applied) || differs<ParameterIndex::width, 1> (values, applied))
-        refreshMixing (values);
-
-    // In lane order: centre (the mid strip's settings), left, right.
-    const std::array<bool, numBuses> bandsChanged { ! valid || MidEntries::bandsDiffer (values, applied),
-                                                    ! valid || LeftEntries::bandsDiffer (values, applied),
-                                                    ! valid || RightEntries::bandsDiffer (values, applied) };
-    const std::array<bool, numBuses> shapeChanged { ! valid || MidEntries::shapeDiffers (values, applied),
-                                                    ! valid || LeftEntries::shapeDiffers (values, applied),
-                                                    ! valid || RightEntries::shapeDiffers (values, applied) };
-
-    for (int lane = 0; lane < numBuses; ++lane)
+    if (! settingsValid)
     {
-        if (bandsChanged[(size_t) lane])
-            refreshEqualiser (lane, values);
-
-        if (shapeChanged[(size_t) lane])
+        for (int i = 0; i < numParameters; ++i)
         {
-            refreshSaturation (lane, values);
-            refreshCompressor (lane, values);
+            appliedValues[(size_t) i] = snapshot.get (i);
+            changed = withEntry (changed, i);
+        }
+    }
+    else
+    {
+        for (size_t word = 0; word < written.size(); ++word)
+        {
+            for (auto bits = written[word]; bits != 0; bits &= bits - 1)
+            {
+                const auto index = (int) word * 64 + lowestSetBit (bits);
+
+                if (index >= numParameters)
+                    break;
+
+                const auto value = snapshot.get (index);
+
+                if (! sameBits (value, appliedValues[(size_t) index]))
+                {
+                    appliedValues[(size_t) index] = value;
+                    changed = withEntry (changed, index);
+                }
+            }
         }
     }
 
-    if (bandsChanged[0] || bandsChanged[1] || bandsChanged[2])
+    const auto& values = appliedValues;
+
+    if (anyOf (changed, mixingEntries))
+        refreshMixing (values);
+
+    bool bandsChanged = false, coloursChanged = false;
+
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        const auto& masks = laneMasks[(size_t) lane];
+        int bandMask = 0;
+
+        for (int band = 0; band < numBands; ++band)
+            bandMask |= anyOf (changed, masks.bands[(size_t) band]) ? 1 << band : 0;
+
+        if (bandMask != 0)
+        {
+            refreshEqualiser (lane, values, bandMask);
+            bandsChanged = true;
+        }
+
+        if (anyOf (changed, masks.saturation))
+        {
+            refreshSaturation (lane, values);
+            coloursChanged = true;
+        }
+
+        if (anyOf (changed, masks.compressor))
+            refreshCompressor (lane, values);
+    }
+
+    if (bandsChanged)
         refreshRunningBands();
 
-    if (shapeChanged[0] || shapeChanged[1] || shapeChanged[2])
+    if (coloursChanged)
         refreshColours();
 
-    appliedValues = values;
     seenChanges = changes;
     settingsValid = true;
 }

@@ -24,7 +24,7 @@ float MidSideEngine::clampedFrequency (float frequency) const noexcept
     return juce::jmin (f, frequencyLimit);
 }
 
-void MidSideEngine::refreshEqualiser (int lane, const ParameterValues& values) noexcept
+void MidSideEngine::refreshEqualiser (int lane, const ParameterValues& values, int bandMask) noexcept
 {
     auto& bus = buses[(size_t) lane];
     const auto& strip = bus.strip;
@@ -74,6 +74,10 @@ void MidSideEngine::refreshEqualiser (int lane, const ParameterValues& values) n
 
     for (size_t b = 0; b < (size_t) numBands; ++b)
     {
+        // A band none of whose entries changed keeps its filter as it is.
+        if ((bandMask & (1 << b)) == 0)
+            continue;
+
         auto& band = bands[b];
         auto& live = bus.liveSlot[b];
         const auto l = (size_t) lane;
