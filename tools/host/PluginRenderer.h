@@ -27,9 +27,13 @@ public:
     // never carry them.
     void runOnAudioThread (const std::function<void()>& work);
 
-    // From now on, moves each of these parameters to a new value before every
-    // block, as a host's automation does; process inside runOnAudioThread()
-    // for the changes to travel with the blocks.
+    // From now on, calls moveParameters before every block, on the thread that
+    // processes, as a host's automation lane writes its next values; process
+    // inside runOnAudioThread() for the changes to travel with the blocks.
+    void beforeEveryBlock (std::function<void()> moveParameters);
+
+    // beforeEveryBlock() with a walk that moves each of these parameters to a
+    // new value before every block.
     void automateEveryBlock (const juce::Array<juce::AudioProcessorParameter*>& parameters);
 
     int getBlockSize() const noexcept   { return blockSize; }
@@ -41,13 +45,10 @@ public:
     juce::String describeAudioThreadAllocations() const;
 
 private:
-    void moveAutomatedParameters();
-
     juce::AudioProcessor& processor;
     const int blockSize;
     juce::MidiBuffer midi;
-    juce::Array<juce::AudioProcessorParameter*> automated;
-    double automationPosition = 0.0;
+    std::function<void()> moveBeforeBlock;
     std::size_t audioThreadAllocations = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PluginRenderer)
