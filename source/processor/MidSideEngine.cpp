@@ -1,7 +1,7 @@
 #include "MidSideEngine.h"
 
 #include <cstring>
-#include <initializer_list>
+#include <cstdint>
 
 namespace
 {
@@ -216,28 +216,54 @@ void MidSideEngine::runSubBlock (const float* mid, const float* side, float* con
 //==============================================================================
 namespace
 {
-using EntryMask = ParameterSnapshot::EntryMask;
-
-constexpr EntryMask withEntry (EntryMask mask, int index)
+// What a change of one entry makes again: nothing (the entries the processor
+// reads itself, and the editor's band selectors), the strips' mixing factors,
+// or one lane's band, drive, colour or compressor.
+struct EntryTarget
 {
-    if (index >= 0)
-        mask[(size_t) (index / 64)] |= std::uint64_t { 1 } << (index % 64);
+    enum class Part : std::uint8_t { nothing, mixing, band, drive, colour, compressor };
 
-    return mask;
+    Part part = Part::nothing;
+    std::uint8_t lane = 0, band = 0;
+};
+
+constexpr std::array<EntryTarget, numParameters> makeEntryTargets()
+{
+    std::array<EntryTarget, numParameters> targets {};
+    const std::array<const StripIndices*, 3> lanes { &StripIndex::mid, &StripIndex::left, &StripIndex::right };
+
+    for (std::uint8_t lane = 0; lane < 3; ++lane)
+    {
+        const auto& strip = *lanes[lane];
+        const auto set = [&targets, lane] (int index, EntryTarget::Part part, std::uint8_t band)
+        {
+            if (index >= 0)
+                targets[(size_t) index] = { part, lane, band };
+        };
+
+        for (auto index : { strip.flip, strip.phase, strip.mute, strip.vol, strip.pan })
+            set (index, EntryTarget::Part::mixing, 0);
+
+        for (std::uint8_t band = 0; band < 4; ++band)
+        {
+            set (strip.freq[band], EntryTarget::Part::band, band);
+            set (strip.q[band], EntryTarget::Part::band, band);
+            set (strip.gain[band], EntryTarget::Part::band, band);
+        }
+
+        set (strip.shelf1, EntryTarget::Part::band, 0);
+        set (strip.shelf4, EntryTarget::Part::band, 3);
+        set (strip.distColor, EntryTarget::Part::colour, 0);
+        set (strip.distGain, EntryTarget::Part::drive, 0);
+        set (strip.compressType, EntryTarget::Part::compressor, 0);
+        set (strip.compressGain, EntryTarget::Part::compressor, 0);
+    }
+
+    targets[(size_t) ParameterIndex::width] = { EntryTarget::Part::mixing, 0, 0 };
+    return targets;
 }
 
-constexpr EntryMask entriesOf (std::initializer_list<int> indices)
-{
-    EntryMask mask {};
-
-    for (auto index : indices)
-        mask = withEntry (mask, index);
-
-    return mask;
-}
-
-constexpr EntryMask operator| (const EntryMask& a, const EntryMask& b)   { return { a[0] | b[0], a[1] | b[1] }; }
-bool anyOf (const EntryMask& a, const EntryMask& b) noexcept             { return ((a[0] & b[0]) | (a[1] & b[1])) != 0; }
+constexpr auto entryTargets = makeEntryTargets();
 
 int lowestSetBit (std::uint64_t bits) noexcept
 {
@@ -253,32 +279,6 @@ int lowestSetBit (std::uint64_t bits) noexcept
 #endif
 }
 
-// The entries that each derived part of a strip is made from.
-struct StripMasks
-{
-    EntryMask mixing, saturation, compressor;
-    std::array<EntryMask, 4> bands;
-};
-
-constexpr StripMasks masksOf (const StripIndices& strip)
-{
-    StripMasks masks {};
-    masks.mixing = entriesOf ({ strip.flip, strip.phase, strip.mute, strip.vol, strip.pan });
-    masks.saturation = entriesOf ({ strip.distColor, strip.distGain });
-    masks.compressor = entriesOf ({ strip.compressType, strip.compressGain });
-
-    for (size_t band = 0; band < 4; ++band)
-        masks.bands[band] = entriesOf ({ strip.freq[band], strip.q[band], strip.gain[band],
-                                         band == 0 ? strip.shelf1 : (band == 3 ? strip.shelf4 : StripIndex::none) });
-
-    return masks;
-}
-
-// In lane order: centre (the mid strip's settings), left, right.
-constexpr std::array<StripMasks, 3> laneMasks { masksOf (StripIndex::mid), masksOf (StripIndex::left), masksOf (StripIndex::right) };
-constexpr EntryMask mixingEntries = laneMasks[0].mixing | laneMasks[1].mixing | laneMasks[2].mixing
-                                    | entriesOf ({ ParameterIndex::width });
-
 bool sameBits (float a, float b) noexcept
 {
     return std::memcmp (&a, &b, sizeof (float)) == 0;
@@ -292,18 +292,38 @@ void MidSideEngine::refreshIfChanged() noexcept
     if (settingsValid && changes == seenChanges)
         return;
 
+    // What the changed entries feed, gathered first so that each part is made
+    // once however many of its entries changed.
+    bool mixingChanged = false;
+    std::array<int, numBuses> bandMasks {};   // bit b: band b of the lane
+    int saturationLanes = 0, colourChangedLanes = 0, compressorLanes = 0;
+
+    const auto noteChange = [&] (int index)
+    {
+        const auto& target = entryTargets[(size_t) index];
+
+        switch (target.part)
+        {
+            case EntryTarget::Part::mixing:      mixingChanged = true; break;
+            case EntryTarget::Part::band:        bandMasks[target.lane] |= 1 << target.band; break;
+            case EntryTarget::Part::drive:       saturationLanes |= 1 << target.lane; break;
+            case EntryTarget::Part::colour:      saturationLanes |= 1 << target.lane; colourChangedLanes |= 1 << target.lane; break;
+            case EntryTarget::Part::compressor:  compressorLanes |= 1 << target.lane; break;
+            case EntryTarget::Part::nothing:     break;
+        }
+    };
+
     // Only the entries written since the last look are read again, and of those
     // only the ones whose value differs, bit for bit (NaN included), from the one
     // the settings were made from count as changed; the first time all do.
     const auto written = snapshot.takeWrittenEntries();
-    EntryMask changed {};
 
     if (! settingsValid)
     {
         for (int i = 0; i < numParameters; ++i)
         {
             appliedValues[(size_t) i] = snapshot.get (i);
-            changed = withEntry (changed, i);
+            noteChange (i);
         }
     }
     else
@@ -322,7 +342,7 @@ void MidSideEngine::refreshIfChanged() noexcept
                 if (! sameBits (value, appliedValues[(size_t) index]))
                 {
                     appliedValues[(size_t) index] = value;
-                    changed = withEntry (changed, index);
+                    noteChange (index);
                 }
             }
         }
@@ -330,39 +350,25 @@ void MidSideEngine::refreshIfChanged() noexcept
 
     const auto& values = appliedValues;
 
-    if (anyOf (changed, mixingEntries))
+    if (mixingChanged)
         refreshMixing (values);
-
-    bool bandsChanged = false, coloursChanged = false;
 
     for (int lane = 0; lane < numBuses; ++lane)
     {
-        const auto& masks = laneMasks[(size_t) lane];
-        int bandMask = 0;
+        if (bandMasks[(size_t) lane] != 0)
+            refreshEqualiser (lane, values, bandMasks[(size_t) lane]);
 
-        for (int band = 0; band < numBands; ++band)
-            bandMask |= anyOf (changed, masks.bands[(size_t) band]) ? 1 << band : 0;
-
-        if (bandMask != 0)
-        {
-            refreshEqualiser (lane, values, bandMask);
-            bandsChanged = true;
-        }
-
-        if (anyOf (changed, masks.saturation))
-        {
+        if ((saturationLanes & (1 << lane)) != 0)
             refreshSaturation (lane, values);
-            coloursChanged = true;
-        }
 
-        if (anyOf (changed, masks.compressor))
+        if ((compressorLanes & (1 << lane)) != 0)
             refreshCompressor (lane, values);
     }
 
-    if (bandsChanged)
+    if ((bandMasks[0] | bandMasks[1] | bandMasks[2]) != 0)
         refreshRunningBands();
 
-    if (coloursChanged)
+    if (colourChangedLanes != 0)
         refreshColours();
 
     seenChanges = changes;

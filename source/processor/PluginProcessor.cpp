@@ -1,7 +1,6 @@
 #include "PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -18,10 +17,15 @@ QBPlauvixAudioProcessor::QBPlauvixAudioProcessor()
     {
         const auto& id = parameterSpecs()[i].id;
         rawValues[i] = apvts.getRawParameterValue (id);
-        indexByIdText[i] = { apvts.getParameter (id)->paramID.getCharPointer().getAddress(), (int) i };
-    }
 
-    std::sort (indexByIdText.begin(), indexByIdText.end());
+        const auto* text = apvts.getParameter (id)->paramID.getCharPointer().getAddress();
+        auto slot = idTableSlot (text);
+
+        while (indexByIdText[slot].first != nullptr)
+            slot = (slot + 1) % idTableSize;
+
+        indexByIdText[slot] = { text, (int) i };
+    }
 }
 
 QBPlauvixAudioProcessor::~QBPlauvixAudioProcessor()
@@ -110,9 +114,19 @@ int QBPlauvixAudioProcessor::findParameterIndex (const juce::String& parameterID
     // is shared with every copy of it; an identifier with text of its own is
     // not found, and the caller then refreshes every entry.
     const auto* text = parameterID.getCharPointer().getAddress();
-    const auto found = std::lower_bound (indexByIdText.begin(), indexByIdText.end(), text,
-                                         [] (const auto& entry, const char* key) { return std::less<const char*>() (entry.first, key); });
-    return found != indexByIdText.end() && found->first == text ? found->second : -1;
+
+    for (auto slot = idTableSlot (text); indexByIdText[slot].first != nullptr; slot = (slot + 1) % idTableSize)
+        if (indexByIdText[slot].first == text)
+            return indexByIdText[slot].second;
+
+    return -1;
+}
+
+size_t QBPlauvixAudioProcessor::idTableSlot (const char* text) noexcept
+{
+    // The address's bits mixed by a multiplication; the top ones pick the slot.
+    const auto mixed = (std::uint64_t) reinterpret_cast<std::uintptr_t> (text) * 0x9E3779B97F4A7C15ull;
+    return (size_t) (mixed >> 56) % idTableSize;
 }
 
 // Compared by their bits so that even a NaN compares equal to itself.

@@ -53,6 +53,7 @@ private:
     void updateParameterSnapshot();
     void updateSnapshotEntry (int index);
     int findParameterIndex (const juce::String& parameterID) const noexcept;
+    static size_t idTableSlot (const char* text) noexcept;
     void processSubBlock (float* const* channels, int numChannels, int numWetChannels, int numSamples) noexcept;
 
     juce::AudioProcessorValueTreeState apvts;
@@ -63,10 +64,12 @@ private:
     std::array<std::atomic<float>*, numParameters> rawValues {};
 
     // Each parameter's host-order index under the address of its identifier's
-    // text, sorted by address: a change notification names its parameter by that
-    // identifier, and finding it takes a few comparisons instead of string
-    // compares.
-    std::array<std::pair<const char*, int>, numParameters> indexByIdText {};
+    // text, in an open-addressed table: a change notification names its
+    // parameter by that identifier, and finding it takes a hash and a compare or
+    // two instead of string compares.
+    static constexpr size_t idTableSize = 256;
+    std::array<std::pair<const char*, int>, idTableSize> indexByIdText {};
+    static_assert (idTableSize == 256 && idTableSize > 2 * numParameters);
 
     // Set once a refresh has copied every parameter into the snapshot. Until
     // then the engine's start values stand in the other entries, so a change
