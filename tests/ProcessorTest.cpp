@@ -176,6 +176,32 @@ TEST (Processor, AnySingleChangeRewritesTheWholeSnapshot)
     }
 }
 
+// Once the snapshot holds every parameter, a change copies only its own entry,
+// found from the identifier it is notified with: every parameter must land in
+// its own entry, and one notified under an identifier string of its own (not
+// the parameter's) still lands, by a copy of them all.
+TEST (Processor, EachChangeAfterPreparationLandsInItsOwnEntry)
+{
+    QBPlauvixAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+
+    for (int index = 0; index < 76; ++index)
+    {
+        auto& p = *dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
+        SCOPED_TRACE (p.getParameterID());
+
+        p.setValueNotifyingHost (p.convertTo0to1 (otherValue (p)));
+
+        EXPECT_EQ (processor.getSnapshot().get (index), raw (processor, p.getParameterID()));
+        expectSnapshotEqualsParameters (processor);
+    }
+
+    const juce::String ownText (std::string ("mix").c_str());
+    processor.getValueTreeState().getRawParameterValue ("mix")->store (12.0f);
+    processor.parameterChanged (ownText, 12.0f);
+    EXPECT_EQ (processor.getSnapshot().get (ParameterIndex::mix), 12.0f);
+}
+
 TEST (Processor, PreparationLeavesTheParameterValuesInTheSnapshot)
 {
     QBPlauvixAudioProcessor processor;

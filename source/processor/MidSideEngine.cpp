@@ -1,6 +1,7 @@
 #include "MidSideEngine.h"
 
 #include <cstring>
+#include <cstdint>
 
 namespace
 {
@@ -215,39 +216,73 @@ void MidSideEngine::runSubBlock (const float* mid, const float* side, float* con
 //==============================================================================
 namespace
 {
-using ParameterValues = std::array<float, numParameters>;
-
-// Whether any of count entries from first differs, bit for bit (NaN included).
-// With the count known at compile time the comparison is a few vector compares.
-template <int first, int count>
-bool differs (const ParameterValues& a, const ParameterValues& b) noexcept
+// What a change of one entry makes again: nothing (the entries the processor
+// reads itself, and the editor's band selectors), the strips' mixing factors,
+// or one lane's band, drive, colour or compressor.
+struct EntryTarget
 {
-    static_assert (first >= 0 && first + count <= numParameters);
-    return std::memcmp (a.data() + first, b.data() + first, sizeof (float) * (size_t) count) != 0;
-}
+    enum class Part : std::uint8_t { nothing, mixing, band, drive, colour, compressor };
 
-// A strip's entries in host order: Flip (none for mid), Phase, Mute, Vol, Pan and
-// the band selector; the band entries Freq1 to Shelf4; then DistColor to
-// CompressGain.
-template <const StripIndices& strip>
-struct StripEntries
-{
-    static constexpr int firstMixing = strip.flip >= 0 ? strip.flip : strip.phase;
-    static constexpr int numMixing = strip.filter - firstMixing;
-    static constexpr int firstBand = strip.freq[0], numBand = strip.shelf4 - strip.freq[0] + 1;
-    static constexpr int firstShape = strip.distColor, numShape = strip.compressGain - strip.distColor + 1;
-
-    static_assert (strip.phase == firstMixing + (strip.flip >= 0 ? 1 : 0) && strip.pan == strip.phase + 3 && strip.filter == strip.pan + 1);
-    static_assert (firstBand == strip.filter + 1 && strip.shelf4 == strip.gain[3] + 1 && firstShape == strip.shelf4 + 1);
-
-    static bool mixingDiffers (const ParameterValues& a, const ParameterValues& b) noexcept   { return differs<firstMixing, numMixing> (a, b); }
-    static bool bandsDiffer (const ParameterValues& a, const ParameterValues& b) noexcept     { return differs<firstBand, numBand> (a, b); }
-    static bool shapeDiffers (const ParameterValues& a, const ParameterValues& b) noexcept    { return differs<firstShape, numShape> (a, b); }
+    Part part = Part::nothing;
+    std::uint8_t lane = 0, band = 0;
 };
 
-using MidEntries = StripEntries<StripIndex::mid>;
-using LeftEntries = StripEntries<StripIndex::left>;
-using RightEntries = StripEntries<StripIndex::right>;
+constexpr std::array<EntryTarget, numParameters> makeEntryTargets()
+{
+    std::array<EntryTarget, numParameters> targets {};
+    const std::array<const StripIndices*, 3> lanes { &StripIndex::mid, &StripIndex::left, &StripIndex::right };
+
+    for (std::uint8_t lane = 0; lane < 3; ++lane)
+    {
+        const auto& strip = *lanes[lane];
+        const auto set = [&targets, lane] (int index, EntryTarget::Part part, std::uint8_t band)
+        {
+            if (index >= 0)
+                targets[(size_t) index] = { part, lane, band };
+        };
+
+        for (auto index : { strip.flip, strip.phase, strip.mute, strip.vol, strip.pan })
+            set (index, EntryTarget::Part::mixing, 0);
+
+        for (std::uint8_t band = 0; band < 4; ++band)
+        {
+            set (strip.freq[band], EntryTarget::Part::band, band);
+            set (strip.q[band], EntryTarget::Part::band, band);
+            set (strip.gain[band], EntryTarget::Part::band, band);
+        }
+
+        set (strip.shelf1, EntryTarget::Part::band, 0);
+        set (strip.shelf4, EntryTarget::Part::band, 3);
+        set (strip.distColor, EntryTarget::Part::colour, 0);
+        set (strip.distGain, EntryTarget::Part::drive, 0);
+        set (strip.compressType, EntryTarget::Part::compressor, 0);
+        set (strip.compressGain, EntryTarget::Part::compressor, 0);
+    }
+
+    targets[(size_t) ParameterIndex::width] = { EntryTarget::Part::mixing, 0, 0 };
+    return targets;
+}
+
+constexpr auto entryTargets = makeEntryTargets();
+
+int lowestSetBit (std::uint64_t bits) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll (bits);
+#else
+    int n = 0;
+
+    for (; (bits & 1) == 0; bits >>= 1)
+        ++n;
+
+    return n;
+#endif
+}
+
+bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
 } // namespace
 
 void MidSideEngine::refreshIfChanged() noexcept
@@ -257,47 +292,85 @@ void MidSideEngine::refreshIfChanged() noexcept
     if (settingsValid && changes == seenChanges)
         return;
 
-    // One consistent reading of every value, compared with the values the
-    // settings were made from, so that only what changed is derived again.
-    ParameterValues values;
+    // What the changed entries feed, gathered first so that each part is made
+    // once however many of its entries changed.
+    bool mixingChanged = false;
+    std::array<int, numBuses> bandMasks {};   // bit b: band b of the lane
+    int saturationLanes = 0, colourChangedLanes = 0, compressorLanes = 0;
 
-    for (int i = 0; i < numParameters; ++i)
-        values[(size_t) i] = snapshot.get (i);
-
-    const auto& applied = appliedValues;
-    const auto valid = settingsValid;
-
-    if (! valid || MidEntries::mixingDiffers (values, applied) || LeftEntries::mixingDiffers (values, applied)
-        || RightEntries::mixingDiffers (values, applied) || differs<ParameterIndex::width, 1> (values, applied))
-        refreshMixing (values);
-
-    // In lane order: centre (the mid strip's settings), left, right.
-    const std::array<bool, numBuses> bandsChanged { ! valid || MidEntries::bandsDiffer (values, applied),
-                                                    ! valid || LeftEntries::bandsDiffer (values, applied),
-                                                    ! valid || RightEntries::bandsDiffer (values, applied) };
-    const std::array<bool, numBuses> shapeChanged { ! valid || MidEntries::shapeDiffers (values, applied),
-                                                    ! valid || LeftEntries::shapeDiffers (values, applied),
-                                                    ! valid || RightEntries::shapeDiffers (values, applied) };
-
-    for (int lane = 0; lane < numBuses; ++lane)
+    const auto noteChange = [&] (int index)
     {
-        if (bandsChanged[(size_t) lane])
-            refreshEqualiser (lane, values);
+        const auto& target = entryTargets[(size_t) index];
 
-        if (shapeChanged[(size_t) lane])
+        switch (target.part)
         {
-            refreshSaturation (lane, values);
-            refreshCompressor (lane, values);
+            case EntryTarget::Part::mixing:      mixingChanged = true; break;
+            case EntryTarget::Part::band:        bandMasks[target.lane] |= 1 << target.band; break;
+            case EntryTarget::Part::drive:       saturationLanes |= 1 << target.lane; break;
+            case EntryTarget::Part::colour:      saturationLanes |= 1 << target.lane; colourChangedLanes |= 1 << target.lane; break;
+            case EntryTarget::Part::compressor:  compressorLanes |= 1 << target.lane; break;
+            case EntryTarget::Part::nothing:     break;
+        }
+    };
+
+    // Only the entries written since the last look are read again, and of those
+    // only the ones whose value differs, bit for bit (NaN included), from the one
+    // the settings were made from count as changed; the first time all do.
+    const auto written = snapshot.takeWrittenEntries();
+
+    if (! settingsValid)
+    {
+        for (int i = 0; i < numParameters; ++i)
+        {
+            appliedValues[(size_t) i] = snapshot.get (i);
+            noteChange (i);
+        }
+    }
+    else
+    {
+        for (size_t word = 0; word < written.size(); ++word)
+        {
+            for (auto bits = written[word]; bits != 0; bits &= bits - 1)
+            {
+                const auto index = (int) word * 64 + lowestSetBit (bits);
+
+                if (index >= numParameters)
+                    break;
+
+                const auto value = snapshot.get (index);
+
+                if (! sameBits (value, appliedValues[(size_t) index]))
+                {
+                    appliedValues[(size_t) index] = value;
+                    noteChange (index);
+                }
+            }
         }
     }
 
-    if (bandsChanged[0] || bandsChanged[1] || bandsChanged[2])
+    const auto& values = appliedValues;
+
+    if (mixingChanged)
+        refreshMixing (values);
+
+    for (int lane = 0; lane < numBuses; ++lane)
+    {
+        if (bandMasks[(size_t) lane] != 0)
+            refreshEqualiser (lane, values, bandMasks[(size_t) lane]);
+
+        if ((saturationLanes & (1 << lane)) != 0)
+            refreshSaturation (lane, values);
+
+        if ((compressorLanes & (1 << lane)) != 0)
+            refreshCompressor (lane, values);
+    }
+
+    if ((bandMasks[0] | bandMasks[1] | bandMasks[2]) != 0)
         refreshRunningBands();
 
-    if (shapeChanged[0] || shapeChanged[1] || shapeChanged[2])
+    if (colourChangedLanes != 0)
         refreshColours();
 
-    appliedValues = values;
     seenChanges = changes;
     settingsValid = true;
 }

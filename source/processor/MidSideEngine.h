@@ -156,7 +156,8 @@ private:
 
     void refreshIfChanged() noexcept;
     void refreshMixing (const ParameterValues& values) noexcept;
-    void refreshEqualiser (int lane, const ParameterValues& values) noexcept;
+    // Makes the bands in bandMask (bit b for band b) of one lane again.
+    void refreshEqualiser (int lane, const ParameterValues& values, int bandMask) noexcept;
     void refreshRunningBands() noexcept;
     void refreshSaturation (int lane, const ParameterValues& values) noexcept;
     void refreshColours() noexcept;

@@ -14,7 +14,18 @@ QBPlauvixAudioProcessor::QBPlauvixAudioProcessor()
         apvts.addParameterListener (spec.id, this);
 
     for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = apvts.getRawParameterValue (parameterSpecs()[i].id);
+    {
+        const auto& id = parameterSpecs()[i].id;
+        rawValues[i] = apvts.getRawParameterValue (id);
+
+        const auto* text = apvts.getParameter (id)->paramID.getCharPointer().getAddress();
+        auto slot = idTableSlot (text);
+
+        while (indexByIdText[slot].first != nullptr)
+            slot = (slot + 1) % idTableSize;
+
+        indexByIdText[slot] = { text, (int) i };
+    }
 }
 
 QBPlauvixAudioProcessor::~QBPlauvixAudioProcessor()
@@ -85,9 +96,37 @@ bool QBPlauvixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
     return layouts.getMainInputChannelSet() == output;
 }
 
-void QBPlauvixAudioProcessor::parameterChanged (const juce::String&, float)
+void QBPlauvixAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    updateParameterSnapshot();
+    // Only the changed entry is copied: automation moves one parameter at a
+    // time, and a change per block should not cost a copy of all of them.
+    const auto index = findParameterIndex (parameterID);
+
+    if (index >= 0 && snapshotFilled.load())
+        updateSnapshotEntry (index);
+    else
+        updateParameterSnapshot();
+}
+
+int QBPlauvixAudioProcessor::findParameterIndex (const juce::String& parameterID) const noexcept
+{
+    // The framework names the parameter by its own identifier string, whose text
+    // is shared with every copy of it; an identifier with text of its own is
+    // not found, and the caller then refreshes every entry.
+    const auto* text = parameterID.getCharPointer().getAddress();
+
+    for (auto slot = idTableSlot (text); indexByIdText[slot].first != nullptr; slot = (slot + 1) % idTableSize)
+        if (indexByIdText[slot].first == text)
+            return indexByIdText[slot].second;
+
+    return -1;
+}
+
+size_t QBPlauvixAudioProcessor::idTableSlot (const char* text) noexcept
+{
+    // The address's bits mixed by a multiplication; the top ones pick the slot.
+    const auto mixed = (std::uint64_t) reinterpret_cast<std::uintptr_t> (text) * 0x9E3779B97F4A7C15ull;
+    return (size_t) (mixed >> 56) % idTableSize;
 }
 
 // Compared by their bits so that even a NaN compares equal to itself.
@@ -136,6 +175,32 @@ void QBPlauvixAudioProcessor::updateParameterSnapshot()
     }
 
     // Once, after the stores: the engine then sees all of them together.
+    snapshot.countChange();
+    snapshotFilled.store (true);
+}
+
+void QBPlauvixAudioProcessor::updateSnapshotEntry (int index)
+{
+    auto& snapshot = engine.getSnapshot();
+    const auto& raw = *rawValues[(size_t) index];
+    auto stored = raw.load();
+    snapshot.setUncounted (index, stored);
+
+    // The same mend as in updateParameterSnapshot(), for the one entry: another
+    // thread's newer store may have landed before this one, so the entry is
+    // checked again until it matches its parameter.
+    for (;;)
+    {
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+        const auto latest = raw.load();
+
+        if (sameBits (latest, stored))
+            break;
+
+        stored = latest;
+        snapshot.setUncounted (index, latest);
+    }
+
     snapshot.countChange();
 }
 

@@ -51,6 +51,9 @@ public:
 
 private:
     void updateParameterSnapshot();
+    void updateSnapshotEntry (int index);
+    int findParameterIndex (const juce::String& parameterID) const noexcept;
+    static size_t idTableSlot (const char* text) noexcept;
     void processSubBlock (float* const* channels, int numChannels, int numWetChannels, int numSamples) noexcept;
 
     juce::AudioProcessorValueTreeState apvts;
@@ -59,6 +62,19 @@ private:
     // The raw value of every parameter in host order, looked up once so that
     // a refresh on the audio thread is 76 plain atomic loads.
     std::array<std::atomic<float>*, numParameters> rawValues {};
+
+    // Each parameter's host-order index under the address of its identifier's
+    // text, in an open-addressed table: a change notification names its
+    // parameter by that identifier, and finding it takes a hash and a compare or
+    // two instead of string compares.
+    static constexpr size_t idTableSize = 256;
+    std::array<std::pair<const char*, int>, idTableSize> indexByIdText {};
+    static_assert (idTableSize == 256 && idTableSize > 2 * numParameters);
+
+    // Set once a refresh has copied every parameter into the snapshot. Until
+    // then the engine's start values stand in the other entries, so a change
+    // refreshes all of them rather than its own.
+    std::atomic<bool> snapshotFilled { false };
 
     // The engine's output for one sub-block, kept beside the dry signal for the
     // mix; sized when prepared so that no block allocates.

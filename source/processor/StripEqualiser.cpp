@@ -24,71 +24,48 @@ float MidSideEngine::clampedFrequency (float frequency) const noexcept
     return juce::jmin (f, frequencyLimit);
 }
 
-void MidSideEngine::refreshEqualiser (int lane, const ParameterValues& values) noexcept
+void MidSideEngine::refreshEqualiser (int lane, const ParameterValues& values, int bandMask) noexcept
 {
     auto& bus = buses[(size_t) lane];
     const auto& strip = bus.strip;
     const auto get = [&values] (int index) { return values[(size_t) index]; };
     const auto rate = (double) sampleRate;
+    const auto l = (size_t) lane;
 
-    std::array<float, 4> f, q, g;
-
-    for (size_t band = 0; band < 4; ++band)
+    // Only the bands in the mask are looked at: one none of whose entries
+    // changed keeps its filter as it is.
+    for (auto remaining = bandMask & ((1 << numBands) - 1); remaining != 0; remaining &= remaining - 1)
     {
-        f[band] = get (strip.freq[band]);
-        q[band] = get (strip.q[band]);
-        g[band] = get (strip.gain[band]);
-    }
+        const auto b = (size_t) (remaining & 1 ? 0 : (remaining & 2 ? 1 : (remaining & 4 ? 2 : 3)));
+        const auto f = get (strip.freq[b]), q = get (strip.q[b]), g = get (strip.gain[b]);
 
-    const std::array<int, numBands> wanted {
-        bandIsOn (f[0]) ? (isOnSwitch (get (strip.shelf1)) ? lowShelf1 : highPass1) : noSlot,
-        bandIsOn (f[1]) ? peak2 : noSlot,
-        bandIsOn (f[2]) ? peak3 : noSlot,
-        bandIsOn (f[3]) ? (isOnSwitch (get (strip.shelf4)) ? highShelf4 : lowPass4) : noSlot,
-    };
+        int wanted = noSlot;
 
-    // Coefficients are made for the filters that run, and only when one of
-    // their raw inputs has changed; each set is written into the coefficient
-    // object it already has, without allocating.
-    const auto factor = [] (float decibels) { return juce::Decibels::decibelsToGain (decibels); };
-
-    const auto makeFor = [&] (int slot) -> std::array<float, 6>
-    {
-        switch (slot)
+        if (bandIsOn (f))
         {
-            case highPass1:  return Coefficients::makeHighPass (rate, clampedFrequency (f[0]), q[0]);
-            case lowShelf1:  return Coefficients::makeLowShelf (rate, clampedFrequency (f[0]), q[0], factor (g[0]));
-            case peak2:      return Coefficients::makePeakFilter (rate, clampedFrequency (f[1]), q[1], factor (g[1]));
-            case peak3:      return Coefficients::makePeakFilter (rate, clampedFrequency (f[2]), q[2], factor (g[2]));
-            case lowPass4:   return Coefficients::makeLowPass (rate, clampedFrequency (f[3]), q[3]);
-            default:         return Coefficients::makeHighShelf (rate, clampedFrequency (f[3]), q[3], factor (g[3]));
+            switch (b)
+            {
+                case 0:  wanted = isOnSwitch (get (strip.shelf1)) ? lowShelf1 : highPass1; break;
+                case 1:  wanted = peak2; break;
+                case 2:  wanted = peak3; break;
+                default: wanted = isOnSwitch (get (strip.shelf4)) ? highShelf4 : lowPass4; break;
+            }
         }
-    };
 
-    const auto inputsOf = [&] (int slot) -> std::array<float, 3>
-    {
-        const auto band = (size_t) (slot == highPass1 || slot == lowShelf1 ? 0 : (slot == peak2 ? 1 : (slot == peak3 ? 2 : 3)));
-        const auto usesGain = slot != highPass1 && slot != lowPass4;
-        return { f[band], q[band], usesGain ? g[band] : 0.0f };
-    };
-
-    for (size_t b = 0; b < (size_t) numBands; ++b)
-    {
         auto& band = bands[b];
         auto& live = bus.liveSlot[b];
-        const auto l = (size_t) lane;
 
         // A filter that stops running keeps its state for when it runs again;
         // the lane takes over the state of the filter that starts.
-        if (wanted[b] != live)
+        if (wanted != live)
         {
             if (live != noSlot)
                 bus.parkedState[(size_t) live] = { band.s1[l], band.s2[l] };
 
-            const auto state = wanted[b] != noSlot ? bus.parkedState[(size_t) wanted[b]] : std::array<float, 2> {};
+            const auto state = wanted != noSlot ? bus.parkedState[(size_t) wanted] : std::array<float, 2> {};
             band.s1[l] = state[0];
             band.s2[l] = state[1];
-            live = wanted[b];
+            live = wanted;
         }
 
         if (live == noSlot)
@@ -99,12 +76,28 @@ void MidSideEngine::refreshEqualiser (int lane, const ParameterValues& values) n
             continue;
         }
 
+        // Coefficients are made for the filters that run, and only when one of
+        // their raw inputs has changed; each set is written into the coefficient
+        // object it already has, without allocating.
         auto& eq = bus.coefficients[(size_t) live];
-        const auto inputs = inputsOf (live);
+        const auto usesGain = live != highPass1 && live != lowPass4;
+        const std::array<float, 3> inputs { f, q, usesGain ? g : 0.0f };
 
         if (! eq.valid || std::memcmp (inputs.data(), eq.madeFrom.data(), sizeof (inputs)) != 0)
         {
-            eq.values = makeFor (live);
+            const auto frequency = clampedFrequency (f);
+            const auto factor = [] (float decibels) { return juce::Decibels::decibelsToGain (decibels); };
+
+            switch (live)
+            {
+                case highPass1:  eq.values = Coefficients::makeHighPass (rate, frequency, q); break;
+                case lowShelf1:  eq.values = Coefficients::makeLowShelf (rate, frequency, q, factor (g)); break;
+                case peak2:
+                case peak3:      eq.values = Coefficients::makePeakFilter (rate, frequency, q, factor (g)); break;
+                case lowPass4:   eq.values = Coefficients::makeLowPass (rate, frequency, q); break;
+                default:         eq.values = Coefficients::makeHighShelf (rate, frequency, q, factor (g)); break;
+            }
+
             eq.madeFrom = inputs;
             eq.valid = true;
         }

@@ -19,8 +19,9 @@ double processCpuSeconds()
 // Host automation at its densest: before every block one parameter moves, in
 // turn from the kinds a mix automates (band frequency, gain and Q, drive,
 // compressor type and gain, pan, level) on all three strips, between the value
-// it was set to and its neighbour one step (or 1 % of the range) away. The
-// host delivers each change with the block that follows it.
+// it was set to and its neighbour one step (or 1 % of the range) away. Each
+// change is made on the audio thread just before its block, as from a host's
+// automation lane, so that it travels with that block's process data.
 class Automation
 {
 public:
@@ -73,8 +74,12 @@ void bench (const CommandArguments& args)
 
     HostedPlugin plugin (args.getPositional (0));
 
-    // One second of noise, made before the clock starts and played in a loop.
-    juce::AudioBuffer<float> noise (2, (int) sampleRate);
+    // About a second of noise, a whole number of blocks long, made before the
+    // clock starts and played in a loop: each pass is copied into the work
+    // buffer at once and processed there in place, block by block, so that the
+    // host adds no copying or resizing of its own to every block.
+    const auto loopBlocks = (int) std::ceil (sampleRate / blockSize);
+    juce::AudioBuffer<float> noise (2, loopBlocks * blockSize), work (2, noise.getNumSamples());
     juce::Random random (1);
 
     for (int ch = 0; ch < noise.getNumChannels(); ++ch)
@@ -82,38 +87,37 @@ void bench (const CommandArguments& args)
             noise.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
 
     const auto totalSamples = (juce::int64) std::ceil (seconds * sampleRate);
-    juce::AudioBuffer<float> block (2, blockSize);
     PluginRenderer renderer (plugin.getInstance(), 2, sampleRate, blockSize, false);
     ParameterSettings::apply (plugin.getInstance(), args.getValues ("--set"));
     std::optional<Automation> automation;
 
     if (args.hasFlag ("--automate"))
+    {
         automation.emplace (plugin.getInstance());
+        renderer.beforeEveryBlock ([&automation] { automation->moveNext(); });
+    }
 
     const auto started = processCpuSeconds();
-    int noisePosition = 0;
 
-    for (juce::int64 done = 0; done < totalSamples; done += blockSize)
+    renderer.runOnAudioThread ([&]
     {
-        const auto length = (int) juce::jmin ((juce::int64) blockSize, totalSamples - done);
-        block.setSize (2, length, false, false, true);
-
-        for (int filled = 0; filled < length;)
+        for (juce::int64 done = 0; done < totalSamples; done += work.getNumSamples())
         {
-            const auto run = juce::jmin (length - filled, noise.getNumSamples() - noisePosition);
+            const auto length = (int) juce::jmin ((juce::int64) work.getNumSamples(), totalSamples - done);
+
+            // In pieces of 1 KiB: libc copies longer runs with a string
+            // instruction that callgrind counts once per byte, which would add
+            // eight instructions to every frame of the measure.
+            constexpr int piece = 256;
 
             for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, filled, noise, ch, noisePosition, run);
+                for (int start = 0; start < length; start += piece)
+                    work.copyFrom (ch, start, noise, ch, start, juce::jmin (piece, length - start));
 
-            filled += run;
-            noisePosition = (noisePosition + run) % noise.getNumSamples();
+            juce::AudioBuffer<float> pass (work.getArrayOfWritePointers(), 2, length);
+            renderer.process (pass);
         }
-
-        if (automation)
-            automation->moveNext();
-
-        renderer.process (block);
-    }
+    });
 
     const auto cpuSeconds = juce::jmax (1.0e-9, processCpuSeconds() - started);
     const auto audioSeconds = (double) totalSamples / sampleRate;

@@ -5,6 +5,7 @@
 #include "AllocationCounter.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -57,7 +58,9 @@ void PluginRenderer::process (juce::AudioBuffer<float>& buffer)
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
                                         start, juce::jmin (blockSize, numSamples - start));
         midi.clear();
-        moveAutomatedParameters();
+
+        if (moveBeforeBlock)
+            moveBeforeBlock();
 
         const ScopedAllocationCounter counter;
         processor.processBlock (block, midi);
@@ -65,20 +68,32 @@ void PluginRenderer::process (juce::AudioBuffer<float>& buffer)
     }
 }
 
-void PluginRenderer::automateEveryBlock (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+void PluginRenderer::runOnAudioThread (const std::function<void()>& work)
 {
-    automated = parameters;
+    std::thread audioThread (work);
+    audioThread.join();
 }
 
-void PluginRenderer::moveAutomatedParameters()
+void PluginRenderer::beforeEveryBlock (std::function<void()> moveParameters)
 {
+    moveBeforeBlock = std::move (moveParameters);
+}
+
+void PluginRenderer::automateEveryBlock (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    if (parameters.isEmpty())
+        return;
+
     // A golden-ratio walk: every block gets a value far from the last one, and
     // over many blocks the values cover the whole range.
-    constexpr auto step = 0.6180339887498949;
-    automationPosition = std::fmod (automationPosition + step, 1.0);
+    beforeEveryBlock ([parameters, position = 0.0]() mutable
+    {
+        constexpr auto step = 0.6180339887498949;
+        position = std::fmod (position + step, 1.0);
 
-    for (int i = 0; i < automated.size(); ++i)
-        automated.getUnchecked (i)->setValueNotifyingHost ((float) std::fmod (automationPosition + i * 0.25, 1.0));
+        for (int i = 0; i < parameters.size(); ++i)
+            parameters.getUnchecked (i)->setValueNotifyingHost ((float) std::fmod (position + i * 0.25, 1.0));
+    });
 }
 
 juce::String PluginRenderer::describeAudioThreadAllocations() const

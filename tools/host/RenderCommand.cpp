@@ -5,7 +5,6 @@
 #include "WavFiles.h"
 
 #include <iostream>
-#include <thread>
 
 namespace
 {
@@ -26,9 +25,7 @@ void render (const CommandArguments& args)
         ParameterSettings::apply (plugin.getInstance(), args.getValues ("--set"));
         renderer.automateEveryBlock (ParameterSettings::findAllByName (plugin.getInstance(), args.getValues ("--automate")));
 
-        // The blocks run on an audio thread of their own, as in a host.
-        std::thread audioThread ([&] { renderer.process (audio.samples); });
-        audioThread.join();
+        renderer.runOnAudioThread ([&] { renderer.process (audio.samples); });
         allocations = renderer.describeAudioThreadAllocations();
     }
 
