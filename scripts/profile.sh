@@ -9,8 +9,11 @@
 #
 # Settings: defaults, heavy (all twelve bands on with both shelves, Tape at
 # 12 dB drive, Punch at 12 dB compress gain on all three strips), heavy in
-# blocks of 32 and of 1, and automated (heavy in blocks of 32 with one
-# parameter change delivered with every block). PROFILE_JOBS runs that many
+# blocks of 32 and of 1, and heavy automated with one parameter change every
+# 32 samples: in blocks of 512, sixteen changes delivered with every block
+# ("automated"), and in blocks of 32, one with every block ("automated@32",
+# which adds the cost of short blocks to that of the changes). The ratios to
+# heavy follow the table. PROFILE_JOBS runs that many
 # valgrind processes at once (default 4); PROFILE_VST3 names another module to
 # measure with the same host (an earlier build, say).
 set -euo pipefail
@@ -49,7 +52,8 @@ cases=(
     "heavy|512|heavy"
     "heavy@32|32|heavy"
     "heavy@1|1|heavy"
-    "automated|32|heavy --automate"
+    "automated|512|heavy --automate --automate-every 32"
+    "automated@32|32|heavy --automate"
 )
 
 work="$(mktemp -d)"
@@ -87,12 +91,18 @@ done
 wait
 [ ! -e "$work/failed" ] || exit 1
 
-printf '%-10s %6s %18s\n' setting block instr/frame
+printf '%-12s %6s %18s\n' setting block instr/frame
+declare -A perFrame
 for entry in "${cases[@]}"; do
     IFS='|' read -r name block extra <<< "$entry"
     file="$work/${name//@/_}"
     short=$(cat "$file-1.ir")
     long=$(cat "$file-5.ir")
-    perFrame=$(awk -v a="$long" -v b="$short" -v r="$rate" 'BEGIN { printf "%.0f", (a - b) / (4 * r) }')
-    printf '%-10s %6s %18s\n' "$name" "$block" "$perFrame"
+    perFrame[$name]=$(awk -v a="$long" -v b="$short" -v r="$rate" 'BEGIN { printf "%.1f", (a - b) / (4 * r) }')
+    printf '%-12s %6s %18.0f\n' "$name" "$block" "${perFrame[$name]}"
+done
+
+echo
+for name in heavy@32 automated automated@32; do
+    awk -v n="$name" -v a="${perFrame[$name]}" -v h="${perFrame[heavy]}" 'BEGIN { printf "%-12s %.3f x heavy\n", n, a / h }'
 done

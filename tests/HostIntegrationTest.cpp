@@ -317,11 +317,18 @@ TEST_F (HostErrors, FailWithAMessageAndNoOutput)
 
 TEST (HostBench, EndsWithTheRealtimeFactor)
 {
-    // Plain, and with a parameter change delivered with every block.
-    for (const auto& extra : { juce::StringArray {}, juce::StringArray { "--automate" } })
+    // Plain, with a parameter change delivered with every block, and with
+    // several changes delivered with each block.
+    const struct { juce::StringArray extra; const char* automationLine; } cases[] {
+        { {}, nullptr },
+        { { "--automate" }, "automation: one parameter change every 32 samples" },
+        { { "--automate", "--automate-every", "8" }, "automation: one parameter change every 8 samples" },
+    };
+
+    for (const auto& c : cases)
     {
         juce::StringArray arguments { "bench", pluginPath, "--seconds", "0.5", "--block", "32", "--set", "Width=30" };
-        arguments.addArray (extra);
+        arguments.addArray (c.extra);
         SCOPED_TRACE (arguments.joinIntoString (" "));
         const auto run = runHost (arguments, juce::ChildProcess::wantStdOut);
         ASSERT_TRUE (run.finished);
@@ -331,6 +338,11 @@ TEST (HostBench, EndsWithTheRealtimeFactor)
         const auto lastLine = lines.getLast();
         ASSERT_TRUE (lastLine.startsWith ("realtime factor:")) << run.output;
         EXPECT_GT (lastLine.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue(), 0.0);
-        EXPECT_EQ (run.output.contains ("automation: one parameter change per block"), ! extra.isEmpty()) << run.output;
+        EXPECT_TRUE (lines.contains ("audio-thread allocations: 0")) << run.output;
+
+        if (c.automationLine != nullptr)
+            EXPECT_TRUE (lines.contains (c.automationLine)) << run.output;
+        else
+            EXPECT_FALSE (run.output.contains ("automation:")) << run.output;
     }
 }

@@ -16,12 +16,15 @@ double processCpuSeconds()
     return (double) std::clock() / CLOCKS_PER_SEC;
 }
 
-// Host automation at its densest: before every block one parameter moves, in
-// turn from the kinds a mix automates (band frequency, gain and Q, drive,
-// compressor type and gain, pan, level) on all three strips, between the value
-// it was set to and its neighbour one step (or 1 % of the range) away. Each
-// change is made on the audio thread just before its block, as from a host's
-// automation lane, so that it travels with that block's process data.
+// Host automation: one parameter change every so many samples (by default one
+// per block), each moving the next parameter in turn from the kinds a mix
+// automates (band frequency, gain and Q, drive, compressor type and gain, pan,
+// level) on all three strips, between the value it was set to and its
+// neighbour one step (or 1 % of the range) away. The changes that fall in a
+// block are made on the audio thread just before it, as from a host's
+// automation lane, so that they travel with that block's process data; as
+// there are more parameters in the turn than a block of 512 holds changes
+// every 32 samples, no change in a block overwrites another.
 class Automation
 {
 public:
@@ -46,6 +49,14 @@ public:
             failCommand ("--automate found none of the parameters it moves");
     }
 
+    // Makes the changes that fall due within the next block of the given length.
+    void moveForBlock (int blockLength, int samplesBetweenChanges)
+    {
+        for (dueIn -= blockLength; dueIn < 0; dueIn += samplesBetweenChanges)
+            moveNext();
+    }
+
+private:
     void moveNext()
     {
         auto& move = moves[next];
@@ -54,7 +65,6 @@ public:
         next = (next + 1) % moves.size();
     }
 
-private:
     struct Move
     {
         juce::AudioProcessorParameter* parameter;
@@ -64,6 +74,7 @@ private:
 
     std::vector<Move> moves;
     size_t next = 0;
+    int dueIn = 0;
 };
 
 void bench (const CommandArguments& args)
@@ -91,10 +102,13 @@ void bench (const CommandArguments& args)
     ParameterSettings::apply (plugin.getInstance(), args.getValues ("--set"));
     std::optional<Automation> automation;
 
+    const auto samplesBetweenChanges = args.getInt ("--automate-every", blockSize, 1, 65536);
+
     if (args.hasFlag ("--automate"))
     {
         automation.emplace (plugin.getInstance());
-        renderer.beforeEveryBlock ([&automation] { automation->moveNext(); });
+        renderer.beforeEveryBlock ([&automation, blockSize, samplesBetweenChanges]
+                                   { automation->moveForBlock (blockSize, samplesBetweenChanges); });
     }
 
     const auto started = processCpuSeconds();
@@ -125,7 +139,7 @@ void bench (const CommandArguments& args)
     std::cout << "plug-in: " << plugin.getDescription().name << "\n"
               << "audio: " << audioSeconds << " s of stereo noise at " << sampleRate << " Hz in blocks of " << blockSize << "\n"
               << "cpu: " << cpuSeconds << " s\n"
-              << (automation ? "automation: one parameter change per block\n" : "")
+              << (automation ? "automation: one parameter change every " + juce::String (samplesBetweenChanges) + " samples\n" : juce::String())
               << renderer.describeAudioThreadAllocations() << "\n"
               << "realtime factor: " << audioSeconds / cpuSeconds << std::endl;
 }
@@ -133,8 +147,8 @@ void bench (const CommandArguments& args)
 
 HostCommand makeBenchCommand()
 {
-    return { "bench", "PLUGIN [--seconds S] [--block N] [--rate HZ] [--set \"NAME=VALUE\"]... [--automate]",
+    return { "bench", "PLUGIN [--seconds S] [--block N] [--rate HZ] [--set \"NAME=VALUE\"]... [--automate [--automate-every SAMPLES]]",
              "Processes S seconds (default 10) of stereo noise and prints the realtime factor (audio seconds per CPU second); "
-             "with --automate one parameter changes with every block.",
-             1, { "--seconds", "--block", "--rate", "--set" }, bench, { "--automate" } };
+             "with --automate a parameter changes with every block, or every SAMPLES samples, delivered with the blocks.",
+             1, { "--seconds", "--block", "--rate", "--set", "--automate-every" }, bench, { "--automate" } };
 }
