@@ -151,6 +151,32 @@ TEST_F (HostState, HostileBlobsInTheComponentStateLoadAsNothingAndTheHostCarries
     }
 }
 
+// The state file's own XML goes through JUCE's parser too.
+TEST_F (HostState, LoadRefusesAStateFileWhoseOwnXmlCannotBeParsedSafely)
+{
+    const std::string declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    const std::pair<const char*, std::string> cases[] {
+        { "30,000 levels of nesting", declaration + "<VST3PluginState>" + stateblobs::repeated ("<a>", 30000)
+                                           + stateblobs::repeated ("</a>", 30000) + "</VST3PluginState>" },
+        { "an instruction followed by text", declaration + "<VST3PluginState><?x?>a</VST3PluginState>" },
+    };
+
+    for (const auto& [description, xml] : cases)
+    {
+        SCOPED_TRACE (description);
+        const auto blob = stateblobs::makeRawBlob (xml);
+        const auto file = folder.getChildFile ("state.bin");
+        ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+
+        const auto load = runHost ({ "state", pluginPath, "--load", file.getFullPathName() },
+                                   juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 30000);
+        ASSERT_TRUE (load.finished) << "still running after 30 s";
+        EXPECT_EQ (load.exitCode, 1) << load.output;
+        EXPECT_TRUE (load.output.contains ("cannot be parsed safely")) << load.output;
+        EXPECT_FALSE (load.output.contains ("=")) << load.output;  // no parameter printed
+    }
+}
+
 // The host sizes a block from the number before the '.' of its encoded text.
 TEST_F (HostState, LoadRefusesAStateFileWhoseEncodedSizeFieldIsMalformed)
 {

@@ -1,8 +1,11 @@
 #include "HostCommand.h"
 #include "HostedPlugin.h"
 #include "ParameterSettings.h"
+#include "StateTextScan.h"
 
+#include <cstring>
 #include <iostream>
+#include <string>
 
 namespace
 {
@@ -45,6 +48,25 @@ void saveState (const CommandArguments& args, const juce::String& path)
         failCommand ("could not write " + file.getFullPathName());
 
     std::cout << "saved " << state.getSize() << " bytes of state to " << file.getFullPathName() << std::endl;
+}
+
+// A state file is XML wrapped as JUCE wraps a processor's state ("VC2!", a
+// byte count, the text). JUCE's parser recurses once per level of nesting and
+// can loop for ever on some instructions, so a file that the plug-in's own
+// restore would refuse for those reasons is refused here before it is parsed.
+void checkXmlIsSafeToParse (const juce::MemoryBlock& state, const juce::File& file)
+{
+    constexpr size_t headerSize = 8;
+    const auto* bytes = static_cast<const char*> (state.getData());
+
+    if (state.getSize() < headerSize || std::memcmp (bytes, "VC2!", 4) != 0)
+        return;
+
+    const std::string text (bytes + headerSize, state.getSize() - headerSize);
+
+    if (! StateTextScan::isSafeToParse (text.c_str()))
+        failCommand (file.getFullPathName() + " is not a state that can be loaded: its XML nests too deep "
+                     "or holds markup that cannot be parsed safely");
 }
 
 // JUCE's VST3 host keeps each part of a saved state as "SIZE.DATA" text and
@@ -93,6 +115,7 @@ void loadState (const CommandArguments& args, const juce::String& path)
     if (! file.loadFileAsData (state))
         failCommand ("could not read " + file.getFullPathName());
 
+    checkXmlIsSafeToParse (state, file);
     checkEncodedSizes (state, file);
 
     HostedPlugin plugin (args.getPositional (0));
