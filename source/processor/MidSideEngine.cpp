@@ -34,6 +34,41 @@ float initialSnapshotValue (int index) noexcept
 
     return 0.0f;
 }
+
+// The even channels' mean is the left signal and the odd channels' the right;
+// mid and side are half their sum and half their difference.
+void encodeFrames (const float* const* input, int numChannels, int numSamples, float* mid, float* side) noexcept
+{
+    const auto split = [mid, side] (int i, float l, float r)
+    {
+        mid[i] = (l + r) * 0.5f;
+        side[i] = (l - r) * 0.5f;
+    };
+
+    if (numChannels == 2)
+    {
+        // The general case's arithmetic for one channel on each side: 0 + x is x.
+        for (int i = 0; i < numSamples; ++i)
+            split (i, input[0][i] / 2.0f, input[1][i] / 2.0f);
+
+        return;
+    }
+
+    const auto divisor = (float) numChannels;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float evenSum = 0.0f, oddSum = 0.0f;
+
+        for (int j = 0; j < numChannels; ++j)
+            ((j & 1) == 0 ? evenSum : oddSum) += input[j][i];
+
+        split (i, evenSum / divisor, oddSum / divisor);
+    }
+}
+
+// The decode's fixed gain of 6 dB, as 10^0.3 in single precision.
+const float decodeGain = std::pow (10.0f, 0.3f);
 } // namespace
 
 float MidSideEngine::CachedGain::get (float decibels) noexcept
@@ -114,7 +149,6 @@ void MidSideEngine::resetState() noexcept
 void MidSideEngine::encode (const juce::AudioBuffer<float>& block)
 {
     const auto numSamples = block.getNumSamples();
-    const auto numChannels = block.getNumChannels();
 
     // Only a block longer than the prepared maximum makes these grow.
     if ((size_t) numSamples > midBuffer.size())
@@ -123,25 +157,7 @@ void MidSideEngine::encode (const juce::AudioBuffer<float>& block)
         sideBuffer.resize ((size_t) numSamples);
     }
 
-    const auto divisor = (float) numChannels;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        float evenSum = 0.0f, oddSum = 0.0f;
-
-        for (int j = 0; j < numChannels; ++j)
-        {
-            if ((j & 1) == 0)
-                evenSum += block.getSample (j, i);
-            else
-                oddSum += block.getSample (j, i);
-        }
-
-        const auto l = evenSum / divisor;
-        const auto r = oddSum / divisor;
-        midBuffer[(size_t) i] = (l + r) * 0.5f;
-        sideBuffer[(size_t) i] = (l - r) * 0.5f;
-    }
+    encodeFrames (block.getArrayOfReadPointers(), block.getNumChannels(), numSamples, midBuffer.data(), sideBuffer.data());
 }
 
 void MidSideEngine::process (juce::AudioBuffer<float>& block)
@@ -168,35 +184,7 @@ void MidSideEngine::processSubBlock (const float* const* input, float* const* ou
     jassert (numSamples <= maxSubBlock);
     numSamples = juce::jmin (numSamples, maxSubBlock);
 
-    if (numChannels == 2)
-    {
-        // The same arithmetic as encode(): x / 2 for L and R, then the sums.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto l = input[0][i] / 2.0f;
-            const auto r = input[1][i] / 2.0f;
-            encodedMid[(size_t) i] = (l + r) * 0.5f;
-            encodedSide[(size_t) i] = (l - r) * 0.5f;
-        }
-    }
-    else
-    {
-        const auto divisor = (float) numChannels;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            float evenSum = 0.0f, oddSum = 0.0f;
-
-            for (int j = 0; j < numChannels; ++j)
-                ((j & 1) == 0 ? evenSum : oddSum) += input[j][i];
-
-            const auto l = evenSum / divisor;
-            const auto r = oddSum / divisor;
-            encodedMid[(size_t) i] = (l + r) * 0.5f;
-            encodedSide[(size_t) i] = (l - r) * 0.5f;
-        }
-    }
-
+    encodeFrames (input, numChannels, numSamples, encodedMid.data(), encodedSide.data());
     runSubBlock (encodedMid.data(), encodedSide.data(), output, numChannels, numSamples);
 }
 
@@ -522,7 +510,6 @@ void MidSideEngine::decode (float* const* output, int numChannels, int numSample
     if (numChannels <= 0)
         return;
 
-    const auto decodeGain = std::pow (10.0f, 0.3f);
     const auto widthFactor = mixing.widthFactor;
     const auto fraction = delayFraction;
     auto* even = output[0];

@@ -154,6 +154,9 @@ private:
         float widthFactor = 0.0f;
     };
 
+    // All bits set in each lane that is beyond the runaway level or not a number.
+    static Float4 runawayMask (Float4 x) noexcept   { return ~(VectorMath::abs (x) <= Float4 (runawayLevel)); }
+
     void refreshIfChanged() noexcept;
     void refreshMixing (const ParameterValues& values) noexcept;
     // Makes the bands in bandMask (bit b for band b) of one lane again.

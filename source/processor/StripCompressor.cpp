@@ -110,7 +110,7 @@ int MidSideEngine::compressFrames (int start, int numSamples) noexcept
         }
         else
         {
-            unusable = unusable | VectorMath::andNot (beyond, Float4 (0.0f) <= Float4 (0.0f));
+            unusable = unusable | ~beyond;
         }
 
         output.store (busSamples[(size_t) i].data());

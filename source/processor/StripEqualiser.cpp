@@ -9,12 +9,6 @@ using VectorMath::Float4;
 
 bool bandIsOn (float frequency) noexcept     { return frequency > MidSideEngine::bandOnAbove; }
 bool isOnSwitch (float switchValue) noexcept  { return switchValue > MidSideEngine::switchOnAbove; }
-
-// Lanes whose value is beyond the runaway level or not a number, among the three bus lanes.
-int runawayLanes (Float4 x) noexcept
-{
-    return ~VectorMath::laneBits (VectorMath::abs (x) <= Float4 (MidSideEngine::runawayLevel)) & 7;
-}
 } // namespace
 
 float MidSideEngine::clampedFrequency (float frequency) const noexcept
@@ -169,7 +163,8 @@ void MidSideEngine::runBiquads (int numSamples) noexcept
             x = out;
         }
 
-        if (const auto runaway = runawayLanes (x); runaway != 0)
+        // Among the three bus lanes.
+        if (const auto runaway = VectorMath::laneBits (runawayMask (x)) & 7; runaway != 0)
         {
             for (int s = 0; s < numStages; ++s)
                 stage[(size_t) s].keepState (bands[(size_t) runningBands[(size_t) s]]);
@@ -206,7 +201,7 @@ int MidSideEngine::runBandOverSubBlock (LaneBiquad& band, int numSamples, bool l
         out.store (busSamples[(size_t) i].data());
 
         if (last)
-            unusable = unusable | VectorMath::andNot (VectorMath::abs (out) <= Float4 (runawayLevel), Float4 (0.0f) <= Float4 (0.0f));
+            unusable = unusable | runawayMask (out);
     }
 
     f.keepState (band);
@@ -220,8 +215,7 @@ void MidSideEngine::runEqualiser (int numSamples) noexcept
         Float4 unusable (0.0f);
 
         for (int i = 0; i < numSamples; ++i)
-            unusable = unusable | VectorMath::andNot (VectorMath::abs (Float4::load (busSamples[(size_t) i].data())) <= Float4 (runawayLevel),
-                                                      Float4 (0.0f) <= Float4 (0.0f));
+            unusable = unusable | runawayMask (Float4::load (busSamples[(size_t) i].data()));
 
         if ((VectorMath::laneBits (unusable) & 7) != 0)
             runBiquads<0> (numSamples);
