@@ -55,27 +55,10 @@ lsp_compressor="http://lsp-plug.in/plugins/lv2/compressor_ms"
 
 # --- the settings ---------------------------------------------------------------
 
-# Every band on every strip on, both shelves on, Tape at 12 dB drive and Punch
-# at 12 dB gain: the same bands as the processBlock benchmark's heavy setting.
-plauvix_heavy=()
-add_strip() {
-    local strip="$1"; shift
-    local band=1
-    while (($#)); do
-        plauvix_heavy+=(--set "$strip Filter Freq $band=$1" --set "$strip Filter Q $band=$2" --set "$strip Filter Gain $band=$3")
-        shift 3
-        band=$((band + 1))
-    done
-    plauvix_heavy+=(--set "$strip Filter Shelf 1=1" --set "$strip Filter Shelf 4=1"
-                    --set "$strip Distort Color=2" --set "$strip Distort Gain=12"
-                    --set "$strip Compress Type=2" --set "$strip Compress Gain=12")
-}
-add_strip Left  120 0.8 4   700 1.2 -3  3500 2.0 4   10000 0.7 -2
-add_strip Mid   80  0.7 3   450 1.0 -4  2500 1.4 5   9000  0.7 2
-add_strip Right 60  0.7 -2  300 0.9 3   1800 1.6 -5  7000  0.8 3
+source scripts/heavy-setting.sh
 
 # Eight bell bands, four on the mid and four on the side channel, at the
-# frequencies, Qs and gains of two of the heavy strips above. The EQ takes
+# frequencies, Qs and gains of two of the heavy strips (heavy-setting.sh). The EQ takes
 # gains as linear factors.
 lsp_eq_bands=()
 add_lsp_bands() {

@@ -36,15 +36,7 @@ for needed in "$host" "$vst3"; do
     [ -e "$needed" ] || { echo "profile.sh: $needed is missing; build first (scripts/build.sh)" >&2; exit 1; }
 done
 
-heavy=()
-for strip in Mid Left Right; do
-    heavy+=(--set "$strip Filter Freq 1=80" --set "$strip Filter Gain 1=3" --set "$strip Filter Shelf 1=1"
-            --set "$strip Filter Freq 2=400" --set "$strip Filter Q 2=1.5" --set "$strip Filter Gain 2=-4"
-            --set "$strip Filter Freq 3=2500" --set "$strip Filter Q 3=2" --set "$strip Filter Gain 3=5"
-            --set "$strip Filter Freq 4=9000" --set "$strip Filter Gain 4=-3" --set "$strip Filter Shelf 4=1"
-            --set "$strip Distort Color=2" --set "$strip Distort Gain=12"
-            --set "$strip Compress Type=2" --set "$strip Compress Gain=12")
-done
+source scripts/heavy-setting.sh
 
 # name | block size | extra bench arguments (the settings are added below)
 cases=(
@@ -65,7 +57,7 @@ count() {
     local args=(bench "$vst3" --seconds "$seconds" --block "$block" --rate "$rate")
     for word in $extra; do
         case "$word" in
-            heavy) args+=("${heavy[@]}") ;;
+            heavy) args+=("${plauvix_heavy[@]}") ;;
             *) args+=("$word") ;;
         esac
     done
