@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev libgl-dev
-    zlib1g-dev libpng-dev libjpeg-dev
+    zlib1g-dev libpng-dev libjpeg-dev libexpat1-dev
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core xvfb xauth xdotool
     clang libclang-rt-14-dev

@@ -130,6 +130,12 @@ TEST_F (HostState, HostileBlobsInTheComponentStateLoadAsNothingAndTheHostCarries
         { "an instruction followed by text", stateblobs::makeRawBlob (declaration + "<PARAMETERS><?x?>a</PARAMETERS>") },
         { "a block attribute of negative size",
           stateblobs::makeRawBlob (declaration + "<PARAMETERS><PARAM id=\"width\" base64:value=\"-5.\"/></PARAMETERS>") },
+        { "a block size ended by a reference past U+10FFFF",
+          stateblobs::makeRawBlob (declaration + "<PARAMETERS><PARAM id=\"width\" base64:value=\"-1&#x40000000;\"/></PARAMETERS>") },
+        { "a '<' in a value after a name outside ASCII",
+          stateblobs::makeRawBlob (declaration + "<PARAMETERS><a><b\xc3\xa9 x=\"<??>y\"/></a></PARAMETERS>") },
+        { "30,000 tags in a value after a name outside ASCII",
+          stateblobs::makeRawBlob (declaration + "<PARAMETERS><a \xc3\xa9=\"" + stateblobs::repeated ("<b>", 30000) + "\"></a></PARAMETERS>") },
     };
 
     const auto expected = linesOfAFreshInstance();
@@ -151,14 +157,17 @@ TEST_F (HostState, HostileBlobsInTheComponentStateLoadAsNothingAndTheHostCarries
     }
 }
 
-// The state file's own XML goes through JUCE's parser too.
+// The state file's own XML is read by the plug-in's reader, and JUCE's parser
+// only ever sees that tree written out again.
 TEST_F (HostState, LoadRefusesAStateFileWhoseOwnXmlCannotBeParsedSafely)
 {
     const std::string declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
     const std::pair<const char*, std::string> cases[] {
         { "30,000 levels of nesting", declaration + "<VST3PluginState>" + stateblobs::repeated ("<a>", 30000)
                                            + stateblobs::repeated ("</a>", 30000) + "</VST3PluginState>" },
-        { "an instruction followed by text", declaration + "<VST3PluginState><?x?>a</VST3PluginState>" },
+        { "a '<' in a value after a name outside ASCII", declaration + "<VST3PluginState><a><b\xc3\xa9 x=\"<??>y\"/></a></VST3PluginState>" },
+        { "a name outside ASCII", declaration + "<VST3PluginState><b\xc3\xa9/></VST3PluginState>" },
+        { "text after the root", declaration + "<VST3PluginState/><?x?>a" },
     };
 
     for (const auto& [description, xml] : cases)
@@ -172,7 +181,7 @@ TEST_F (HostState, LoadRefusesAStateFileWhoseOwnXmlCannotBeParsedSafely)
                                    juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 30000);
         ASSERT_TRUE (load.finished) << "still running after 30 s";
         EXPECT_EQ (load.exitCode, 1) << load.output;
-        EXPECT_TRUE (load.output.contains ("cannot be parsed safely")) << load.output;
+        EXPECT_TRUE (load.output.contains ("is not a state that can be loaded")) << load.output;
         EXPECT_FALSE (load.output.contains ("=")) << load.output;  // no parameter printed
     }
 }

@@ -61,12 +61,23 @@ juce::MemoryBlock rootHolding (const std::string& inside)
     return makeRawBlob (declarationAndSpace + "<PARAMETERS>" + inside + "</PARAMETERS>");
 }
 
-// An element with the given number of attributes, each with a name of its own.
-std::string elementWithNames (const std::string& head, int numNames)
+// Empty elements, each with a name of its own.
+std::string elementsWithNames (int numNames)
+{
+    std::string elements;
+
+    for (int i = 0; i < numNames; ++i)
+        elements += "<n" + std::to_string (i) + "/>";
+
+    return elements;
+}
+
+// An element with the given number of attributes.
+std::string elementWithAttributes (const std::string& head, int numAttributes)
 {
     std::string element ("<" + head);
 
-    for (int i = 0; i < numNames; ++i)
+    for (int i = 0; i < numAttributes; ++i)
         element += " n" + std::to_string (i) + "=\"\"";
 
     return element + "/>";
@@ -201,8 +212,24 @@ std::vector<AcceptedCase> acceptedCases()
                 "<PARAM id=\"midPhase\" value=\"0.7\"/><PARAM id=\"midVol\" value=\"1.234\"/>"),
           { { "midDistColor", 2.0f }, { "leftCompressType", 2.0f }, { "midPhase", 1.0f }, { "midVol", 1.23f } } },
         { "text that is not a number",
-          tree ("<PARAM id=\"midVol\" value=\"loud\"/><PARAM id=\"leftFilterFreq1\" value=\"\"/><PARAM id=\"mix\" value=\"nan\"/>"),
-          { { "midVol", 0.0f }, { "leftFilterFreq1", 19.0f }, { "mix", 0.0f } } },
+          tree ("<PARAM id=\"midVol\" value=\"loud\"/><PARAM id=\"leftFilterFreq1\" value=\"\"/><PARAM id=\"output\" value=\"0x10\"/>"),
+          { { "midVol", 0.0f }, { "leftFilterFreq1", 19.0f }, { "output", 0.0f } } },
+        // Not a number stands for no value: the parameter's default, as when
+        // the value is missing.
+        { "not a number, in any case and sign",
+          tree ("<PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"width\" value=\" -NaN\"/><PARAM id=\"midVol\" value=\"NAN(1)\"/>"),
+          { { "mix", 100.0f }, { "width", 0.0f }, { "midVol", 0.0f } } },
+        // However large the exponent, a number beyond the range clamps to it;
+        // the framework's conversion wrapped some exponents round to small ones.
+        { "exponents beyond any double",
+          tree ("<PARAM id=\"midVol\" value=\"1e9999999999\"/><PARAM id=\"input\" value=\"1e4294967297\"/>"
+                "<PARAM id=\"output\" value=\"-1e400\"/><PARAM id=\"midPan\" value=\"-1e-4294967297\"/>"
+                "<PARAM id=\"rightPan\" value=\"1e99999999999999999999999999999\"/><PARAM id=\"width\" value=\"0.0e99999999999\"/>"),
+          { { "midVol", 24.0f }, { "input", 24.0f }, { "output", -24.0f }, { "midPan", 0.0f }, { "rightPan", 100.0f }, { "width", 0.0f } } },
+        { "many digits, a sign, white space and a unit",
+          tree ("<PARAM id=\"midVol\" value=\" +1.2500000000000000000000000000001dB\"/>"
+                "<PARAM id=\"leftPan\" value=\"&#9;-0000000000000000000000000050.5e-0\"/>"),
+          { { "midVol", 1.25f }, { "leftPan", -50.5f } } },
         { "infinities", tree ("<PARAM id=\"midPan\" value=\"inf\"/><PARAM id=\"rightPan\" value=\"-inf\"/>"),
           { { "midPan", 100.0f }, { "rightPan", -100.0f } } },
         { "unknown ids, elements without id and extra attributes and children",
@@ -219,23 +246,32 @@ std::vector<AcceptedCase> acceptedCases()
         // The deepest nesting taken: the root and 15 levels inside it.
         { "elements nested 16 deep", rootHolding ("<PARAM id=\"midVol\" value=\"-6\"/>" + repeated ("<a>", 15) + repeated ("</a>", 15)),
           { { "midVol", -6.0f } } },
-        // Markup that is only text to the parser must not count as nesting.
-        { "tags inside attribute values, comments and CDATA",
+        // Markup that is only text must not count as nesting.
+        { "escaped tags in attribute values, tags in comments and CDATA",
           rootHolding ("<!-- " + repeated ("<a>", 1000) + " -->"
-                       "<PARAM id=\"midVol\" value=\"-6\" note=\"" + repeated ("<a>", 1000) + "\" other='\"<b>\"'/>"
+                       "<PARAM id=\"midVol\" value=\"-6\" note=\"" + repeated ("&lt;a>", 1000) + "\" other='\"&lt;b>\"'/>"
                        "<![CDATA[" + repeated ("<a><?x?>", 1000) + "]]>"),
           { { "midVol", -6.0f } } },
         { "references in values and text",
-          rootHolding ("<PARAM id=\"mix\" value=\"5&#48;\" note=\"&amp;&lt;&gt;&quot;&apos;&#x41;&unknown;\"/>a &amp; b"),
+          rootHolding ("<PARAM id=\"mix\" value=\"5&#48;\" note=\"&amp;&lt;&gt;&quot;&apos;&#x41;&#x10FFFF;\"/>a &amp; b"),
           { { "mix", 50.0f } } },
-        { "comments inside a tag and before the root",
-          makeRawBlob (declarationAndSpace + "<!-- c --><PARAMETERS><PARAM <!-- a --> id <!-- b --> = <!-- c --> \"mix\" value=\"25\"/></PARAMETERS>"),
+        { "a value made of references", rootHolding ("<PARAM id=\"mix\" value=\"&#50;&#x35;&#46;&#53;\"/>"),
+          { { "mix", 25.5f } } },
+        { "comments before, in and after the root",
+          makeRawBlob (declarationAndSpace + "<!-- c --><PARAMETERS><!-- a --><PARAM id=\"mix\" value=\"25\"/></PARAMETERS><!-- b --> "),
           { { "mix", 25.0f } } },
-        { "an end tag holding more than its name", rootHolding ("<PARAM id=\"mix\" value=\"25\"></PARAM junk=\">"),
+        // Instructions are read past wherever XML allows them.
+        { "instructions with text around them, and before and after the root",
+          makeRawBlob (declarationAndSpace + "<?pi?><PARAMETERS><?x?>a<PARAM id=\"width\" value=\"20\"><?pi?>x</PARAM>"
+                       "<?pi?>x<?pi?></PARAMETERS><?x?>"),
+          { { "width", 20.0f } } },
+        // Names and text outside ASCII read the same in every locale.
+        { "names and values outside ASCII",
+          rootHolding ("<a><b\xc3\xa9 x=\"&lt;??&gt;y\"/></a><PARAM id=\"mix\" value=\"25\" caf\xc3\xa9=\"\xc2\xa0\xe3\x80\x80&#160;\xf0\x9f\x8e\x9b\"/>"
+                       "<\xe6\x97\xa5\xc2\xb7/>"),
           { { "mix", 25.0f } } },
-        // The parser reads nothing after the root.
-        { "an instruction and deep nesting after the root",
-          makeRawBlob (declarationAndSpace + "<PARAMETERS><PARAM id=\"mix\" value=\"25\"/></PARAMETERS><?x?>a" + repeated ("<a>", 100000)),
+        // A text node is no level of nesting.
+        { "text at the deepest level", rootHolding (repeated ("<a>", 15) + "x" + repeated ("</a>", 15) + "<PARAM id=\"mix\" value=\"25\"/>"),
           { { "mix", 25.0f } } },
         { "a block attribute that its data fills", rootHolding ("<PARAM id=\"mix\" value=\"25\" base64:colour=\"3.AAAA\"/>"),
           { { "mix", 25.0f } } },
@@ -245,7 +281,9 @@ std::vector<AcceptedCase> acceptedCases()
         { "text named like a block attribute, with references",
           rootHolding ("<PARAM id=\"mix\" value=\"25\" base64:note=\"2&gt;AAAA&#233;\"/>"), { { "mix", 25.0f } } },
         // With PARAMETERS, PARAM, id and value: the most different names taken.
-        { "4,092 more names", rootHolding (elementWithNames ("PARAM id=\"mix\" value=\"25\"", 4092)),
+        { "4,092 more names", rootHolding ("<PARAM id=\"mix\" value=\"25\"/>" + elementsWithNames (4092)),
+          { { "mix", 25.0f } } },
+        { "256 attributes in one element", rootHolding (elementWithAttributes ("PARAM id=\"mix\" value=\"25\"", 254)),
           { { "mix", 25.0f } } },
     };
 }
@@ -421,17 +459,22 @@ std::vector<RefusedCase> refusedCases()
         // The parser reads the name of a reference starting with '<' as elements.
         { "100,000 levels of nesting in a reference's name", rootHolding ("&" + repeated ("<a>", 100000) + ";") },
         { "an element in a reference's name", rootHolding ("&<PARAM id=\"mix\" value=\"1\"/>;") },
-        // After an instruction inside an element the parser skips the
-        // instruction, meets text, steps back to read it and starts again.
-        { "an instruction and text in the root", rootHolding ("<?x?>a") },
-        { "an instruction and text after an element", rootHolding ("<PARAM id=\"width\" value=\"20\"/><?pi?>x") },
-        { "an instruction and text inside PARAM", rootHolding ("<PARAM id=\"width\" value=\"20\"><?pi?>x</PARAM>") },
-        { "an instruction before the elements", rootHolding ("<?pi?><PARAM id=\"width\" value=\"20\"/>") },
-        { "an instruction after the elements", rootHolding ("<PARAM id=\"width\" value=\"20\"/><?pi?>") },
         { "an unterminated instruction", rootHolding ("<PARAM id=\"width\" value=\"20\"/><?pi x") },
         { "an instruction inside a tag", rootHolding ("<PARAM <?pi?> id=\"width\" value=\"20\"/>") },
-        { "a second instruction before the root",
-          makeRawBlob (declarationAndSpace + "<?pi?><PARAMETERS><PARAM id=\"width\" value=\"20\"/></PARAMETERS>") },
+        { "a comment inside a tag", rootHolding ("<PARAM <!-- a --> id=\"width\" value=\"20\"/>") },
+        { "an end tag holding more than its name", rootHolding ("<PARAM id=\"width\" value=\"20\"></PARAM junk=\">") },
+        { "text and deep nesting after the root",
+          makeRawBlob (declarationAndSpace + "<PARAMETERS><PARAM id=\"width\" value=\"20\"/></PARAMETERS><?x?>a" + repeated ("<a>", 100000)) },
+        { "a reference to an entity never declared", rootHolding ("<PARAM id=\"width\" value=\"20&x;\"/>") },
+        { "a reference to no character", rootHolding ("<PARAM id=\"width\" value=\"20&#;\"/>") },
+        // A '<' inside a value ends nothing in XML; a reader that took it for
+        // markup could be sent round in circles or down thousands of levels.
+        { "a '<' in a value after a name outside ASCII", rootHolding ("<a><b\xc3\xa9 x=\"<??>y\"/></a>") },
+        { "30,000 tags in a value after a name outside ASCII",
+          rootHolding ("<a \xc3\xa9=\"" + repeated ("<b>", 30000) + "\"></a>") },
+        { "names that are no XML names", rootHolding ("<PARAM id=\"width\" value=\"20\" 1x=\"\"/>") },
+        { "a name holding U+00A0", rootHolding ("<PARAM id=\"width\" value=\"20\" a\xc2\xa0b=\"\"/>") },
+        { "a name holding U+3000", rootHolding ("<PARAM\xe3\x80\x80id=\"width\" value=\"20\"/>") },
         { "a document type with an entity",
           makeRawBlob (declarationAndSpace + "<!DOCTYPE PARAMETERS [<!ENTITY w \"20\">]>"
                        "<PARAMETERS><PARAM id=\"width\" value=\"&w;\"/></PARAMETERS>") },
@@ -442,9 +485,18 @@ std::vector<RefusedCase> refusedCases()
         { "a block attribute of negative size", rootHolding ("<PARAM id=\"mix\" value=\"1\" base64:colour=\"-5.\"/>") },
         { "a block attribute larger than its data", rootHolding ("<PARAM id=\"mix\" value=\"1\" base64:colour=\"100000000.AAAA\"/>") },
         { "a block size written as a reference", rootHolding ("<PARAM id=\"mix\" value=\"1\" base64:colour=\"&#45;5.\"/>") },
+        { "a block size with a reference past U+10FFFF", rootHolding ("<PARAM id=\"width\" base64:value=\"-1&#x40000000;\"/>") },
+        { "the largest block size with such a reference",
+          rootHolding ("<PARAM id=\"width\" base64:value=\"2147483647&#x40000000;\"/>") },
+        { "a block size of ten digits", rootHolding ("<PARAM id=\"mix\" value=\"1\" base64:colour=\"0000000003.AAAA\"/>") },
         // The framework's pool of names shifts all it holds for each new one.
-        { "4,093 more names", rootHolding (elementWithNames ("PARAM id=\"mix\" value=\"1\"", 4093)) },
-        { "200,000 more names", rootHolding (elementWithNames ("PARAM id=\"mix\" value=\"1\"", 200000)) },
+        { "4,093 more names", rootHolding ("<PARAM id=\"mix\" value=\"1\"/>" + elementsWithNames (4093)) },
+        { "200,000 more names", rootHolding ("<PARAM id=\"mix\" value=\"1\"/>" + elementsWithNames (200000)) },
+        { "257 attributes in one element", rootHolding (elementWithAttributes ("PARAM id=\"mix\" value=\"1\"", 255)) },
+        { "200,000 attributes in one element", rootHolding (elementWithAttributes ("PARAM id=\"mix\" value=\"1\"", 199998)) },
+        // A saved state is a few kilobytes; a megabyte of text is not one.
+        { "more than a megabyte of text",
+          rootHolding ("<PARAM id=\"mix\" value=\"1\" note=\"" + std::string (1u << 20, 'x') + "\"/>") },
     };
 
     cases.insert (cases.end(), more.begin(), more.end());

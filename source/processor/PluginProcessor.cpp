@@ -1,5 +1,9 @@
 #include "PluginProcessor.h"
+#include "NumberText.h"
 #include "editor/PluginEditor.h"
+
+#include <cmath>
+#include <limits>
 
 #include <cstdint>
 #include <cstring>
@@ -38,12 +42,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout QBPlauvixAudioProcessor::cre
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
 
+    // A host may hand any text to be read as a value (VST3's
+    // getParamValueByString): it is read by the one well-defined conversion,
+    // not the framework's default, which has undefined behaviour on huge
+    // exponents. Not a number gives the default.
+    const auto readValue = [] (float defaultValue)
+    {
+        return [defaultValue] (const juce::String& text)
+        {
+            const auto number = NumberText::readLeading (text.toStdString()).value;
+            constexpr auto largest = (double) std::numeric_limits<float>::max();
+            return std::isnan (number) ? defaultValue : (float) juce::jlimit (-largest, largest, number);
+        };
+    };
+
     for (const auto& spec : parameterSpecs())
         parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { spec.id, 1 },
             spec.name,
             juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, spec.skew),
-            spec.defaultValue));
+            spec.defaultValue,
+            juce::AudioParameterFloatAttributes().withValueFromStringFunction (readValue (spec.defaultValue))));
 
     return { parameters.begin(), parameters.end() };
 }

@@ -1,146 +1,104 @@
 #include "PluginProcessor.h"
-#include "StateTextScan.h"
+#include "NumberText.h"
+#include "StateBlobText.h"
+#include "ValueTreeReader.h"
 
-#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace
 {
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
-// Well-formed UTF-8 only: no overlong forms, no encoded surrogates, nothing
-// past U+10FFFF and no sequence cut short. The framework's own check lets
-// some of these through, and the tree then writes a name it read from one in
-// a form that its next restore cannot read back.
-bool isWellFormedUtf8 (const char* text, int numBytes)
+// The host-order index of the parameter an identifier's text names, or -1.
+int parameterIndexOf (const juce::var& id)
 {
-    const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
-
-    for (int i = 0; i < numBytes;)
+    static const auto indexById = []
     {
-        const auto lead = bytes[i];
+        std::unordered_map<juce::String, int> table;
 
-        if (lead < 0x80)
-        {
-            ++i;
+        for (size_t i = 0; i < parameterSpecs().size(); ++i)
+            table.emplace (parameterSpecs()[i].id, (int) i);
+
+        return table;
+    }();
+
+    if (! id.isString())
+        return -1;
+
+    const auto found = indexById.find (id.toString());
+    return found == indexById.end() ? -1 : found->second;
+}
+
+// Turns the text of every value that names a parameter into a number here,
+// by the one well-defined conversion, so that the framework's own (which has
+// undefined behaviour on huge exponents) never sees it. Not a number reads as
+// the parameter's default; anything else is held to its range, which the
+// value-tree state would do anyway. Returns which parameters the tree names.
+std::array<bool, numParameters> readParameterValues (juce::ValueTree& tree)
+{
+    std::array<bool, numParameters> named {};
+
+    for (auto child : tree)
+    {
+        const auto index = parameterIndexOf (child.getProperty (idProperty));
+
+        if (index < 0)
             continue;
-        }
 
-        int length = 0;
-        juce::uint32 codePoint = 0, smallest = 0;
+        named[(size_t) index] = true;
+        const auto& value = child.getProperty (valueProperty);
 
-        if (lead >= 0xc2 && lead <= 0xdf)       { length = 2; codePoint = lead & 0x1fu; smallest = 0x80; }
-        else if (lead >= 0xe0 && lead <= 0xef)  { length = 3; codePoint = lead & 0x0fu; smallest = 0x800; }
-        else if (lead >= 0xf0 && lead <= 0xf4)  { length = 4; codePoint = lead & 0x07u; smallest = 0x10000; }
-        else                                     return false;
+        if (! value.isString())
+            continue;
 
-        if (length > numBytes - i)
-            return false;
-
-        for (int k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
-        }
-
-        if (codePoint < smallest || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
-            return false;
-
-        i += length;
+        const auto& spec = parameterSpecs()[(size_t) index];
+        const auto number = NumberText::readLeading (value.toString().toRawUTF8()).value;
+        const auto legal = std::isnan (number) ? (double) spec.defaultValue
+                                               : juce::jlimit ((double) spec.start, (double) spec.end, number);
+        child.setProperty (valueProperty, legal, nullptr);
     }
 
-    return true;
-}
-
-// The blob's text, as the framework's getXmlFromBinary reads it: nothing unless
-// the blob is longer than its header, has the magic and a positive length; a
-// length beyond the data is cut to the data. Bytes that are not UTF-8 give
-// nothing either: the framework's XML parser steps over a malformed sequence
-// by its lead byte alone and can read past the end of the text.
-juce::String readBlobText (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
-        return {};
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (length <= 0)
-        return {};
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto numBytes = juce::jmin (sizeInBytes - 8, length);
-
-    if (! isWellFormedUtf8 (text, numBytes))
-        return {};
-
-    return juce::String::fromUTF8 (text, numBytes);
-}
-
-// The framework's parser accepts a document whose last closing tag is cut off
-// ("...</PARAMETERS" or "<PARAMETERS/"), so a blob truncated there would pass
-// for a whole one. Any other cut leaves an element open and fails to parse.
-bool endsLikeAWholeDocument (const juce::String& text)
-{
-    return text.trimEnd().endsWithChar ('>');
-}
-
-// XML forbids an attribute twice in one element, but the framework's parser
-// keeps both, the tree then reads the first and a later save writes the last:
-// the state would not restore the same from its own blob. The names are
-// compared sorted, so that an element with very many attributes costs
-// n log n rather than n squared; pooled names are equal when their text is
-// the same object.
-bool holdsAPropertyTwice (const juce::ValueTree& tree, std::vector<const void*>& names)
-{
-    names.clear();
-
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        names.push_back (tree.getPropertyName (i).getCharPointer().getAddress());
-
-    std::sort (names.begin(), names.end());
-
-    if (std::adjacent_find (names.begin(), names.end()) != names.end())
-        return true;
-
-    for (const auto& child : tree)
-        if (holdsAPropertyTwice (child, names))
-            return true;
-
-    return false;
-}
-
-// The framework reads "nan" as a number and would pass it through the
-// parameter's range unclamped; like any other text that is not a number it
-// reads as 0 instead.
-void replaceNotANumberValues (juce::ValueTree& tree)
-{
-    for (auto child : tree)
-        if (const auto* value = child.getPropertyPointer (valueProperty))
-            if (std::isnan ((double) *value))
-                child.setProperty (valueProperty, 0.0f, nullptr);
+    return named;
 }
 
 // When the value-tree state takes a new tree, it gives each parameter that the
 // tree does not name a fresh child without a value, and so its default. A
 // parameter the blob does not mention keeps its value instead: it gets a child
 // holding its current value, which the link then finds unchanged.
-void keepUnnamedParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+void keepUnnamedParameters (juce::ValueTree& tree, const std::array<bool, numParameters>& named,
+                            juce::AudioProcessorValueTreeState& apvts)
 {
     static const juce::Identifier paramType ("PARAM");
 
-    for (const auto& spec : parameterSpecs())
+    for (size_t i = 0; i < named.size(); ++i)
     {
-        if (tree.getChildWithProperty (idProperty, spec.id).isValid())
+        if (named[i])
             continue;
 
+        const auto& id = parameterSpecs()[i].id;
         juce::ValueTree child (paramType);
-        child.setProperty (idProperty, spec.id, nullptr);
-        child.setProperty (valueProperty, apvts.getRawParameterValue (spec.id)->load(), nullptr);
+        child.setProperty (idProperty, id, nullptr);
+        child.setProperty (valueProperty, apvts.getRawParameterValue (id)->load(), nullptr);
         tree.appendChild (child, nullptr);
     }
+}
+
+// The tree a blob holds, or an invalid one when the blob is refused.
+juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::Identifier& stateType)
+{
+    const auto text = StateBlobText::find (data, sizeInBytes < 0 ? 0 : (size_t) sizeInBytes);
+
+    if (! text.has_value())
+        return {};
+
+    auto tree = ValueTreeReader::read (*text);
+
+    if (! tree.isValid() || ! tree.getType().toString().equalsIgnoreCase (stateType.toString()))
+        return {};
+
+    return tree;
 }
 } // namespace
 
@@ -154,26 +112,22 @@ void QBPlauvixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto text = readBlobText (data, sizeInBytes);
+    // Nothing may leave here towards the host's wrapper: a blob that cannot be
+    // read, for whatever reason, changes nothing.
+    try
+    {
+        // Compared with the fixed type rather than the live tree's, which another
+        // thread may be replacing; the comparison ignores case either way.
+        auto newState = readStateTree (data, sizeInBytes, juce::Identifier (stateType));
 
-    if (text.isEmpty() || ! endsLikeAWholeDocument (text) || ! StateTextScan::isSafeToParse (text.toRawUTF8()))
-        return;
+        if (! newState.isValid())
+            return;
 
-    const auto xml = juce::parseXML (text);
-
-    // Compared with the fixed type rather than the live tree's, which another
-    // thread may be replacing; the comparison ignores case either way.
-    if (xml == nullptr || ! xml->hasTagName (stateType))
-        return;
-
-    auto newState = juce::ValueTree::fromXml (*xml);
-
-    std::vector<const void*> names;
-
-    if (holdsAPropertyTwice (newState, names))
-        return;
-
-    replaceNotANumberValues (newState);
-    keepUnnamedParameters (newState, apvts);
-    apvts.replaceState (newState);
+        const auto named = readParameterValues (newState);
+        keepUnnamedParameters (newState, named, apvts);
+        apvts.replaceState (newState);
+    }
+    catch (...)
+    {
+    }
 }

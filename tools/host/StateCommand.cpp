@@ -1,7 +1,9 @@
 #include "HostCommand.h"
 #include "HostedPlugin.h"
 #include "ParameterSettings.h"
-#include "StateTextScan.h"
+#include "EncodedBlock.h"
+#include "StateBlobText.h"
+#include "XmlElementReader.h"
 
 #include <cstring>
 #include <iostream>
@@ -50,56 +52,53 @@ void saveState (const CommandArguments& args, const juce::String& path)
     std::cout << "saved " << state.getSize() << " bytes of state to " << file.getFullPathName() << std::endl;
 }
 
-// A state file is XML wrapped as JUCE wraps a processor's state ("VC2!", a
-// byte count, the text). JUCE's parser recurses once per level of nesting and
-// can loop for ever on some instructions, so a file that the plug-in's own
-// restore would refuse for those reasons is refused here before it is parsed.
-void checkXmlIsSafeToParse (const juce::MemoryBlock& state, const juce::File& file)
-{
-    constexpr size_t headerSize = 8;
-    const auto* bytes = static_cast<const char*> (state.getData());
-
-    if (state.getSize() < headerSize || std::memcmp (bytes, "VC2!", 4) != 0)
-        return;
-
-    const std::string text (bytes + headerSize, state.getSize() - headerSize);
-
-    if (! StateTextScan::isSafeToParse (text.c_str()))
-        failCommand (file.getFullPathName() + " is not a state that can be loaded: its XML nests too deep "
-                     "or holds markup that cannot be parsed safely");
-}
-
 // JUCE's VST3 host keeps each part of a saved state as "SIZE.DATA" text and
 // makes a block of SIZE bytes before it reads DATA, so a size that is not a
 // count DATA can fill would throw (a negative one) or take memory out of all
 // proportion to the file. Such a file is refused before any plug-in sees it.
-void checkEncodedSizes (const juce::MemoryBlock& state, const juce::File& file)
+void checkEncodedSizes (const juce::XmlElement& head, const juce::File& file)
 {
-    const auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-
-    if (head == nullptr || ! head->hasTagName ("VST3PluginState"))
+    if (! head.hasTagName ("VST3PluginState"))
         return;
 
     for (const auto* partName : { "IComponent", "IEditController" })
     {
-        const auto* part = head->getChildByName (partName);
+        const auto* part = head.getChildByName (partName);
 
         if (part == nullptr)
             continue;
 
-        const auto text = part->getAllSubText();
-        const auto dot = text.indexOfChar ('.');
+        const auto text = part->getAllSubText().toStdString();
 
-        if (dot < 0)
-            continue;
-
-        const auto size = text.substring (0, dot);
-        const auto dataBits = (juce::int64) (text.length() - dot - 1) * 6;
-
-        if (! size.containsOnly ("0123456789") || size.length() > 15 || size.getLargeIntValue() * 8 > dataBits)
-            failCommand (file.getFullPathName() + " is not a state that can be loaded: the size field \"" + size
-                         + "\" of its " + partName + " data is not a byte count that the data fills");
+        if (EncodedBlock::decode (text).form == EncodedBlock::Form::malformed)
+            failCommand (file.getFullPathName() + " is not a state that can be loaded: the size field of its "
+                         + partName + " data is not a byte count that the data fills");
     }
+}
+
+// A state file as a host takes it from a project: for a format whose state is
+// XML wrapped as JUCE wraps it ("VC2!", a byte count, the text), the text is
+// read by the plug-in's own reader, and JUCE's host is given that tree written
+// out again by JUCE's writer, never the file's own text. Any other state (an
+// LV2 host's) is handed over as it is.
+juce::MemoryBlock readStateFile (const juce::MemoryBlock& state, const juce::File& file)
+{
+    const auto text = StateBlobText::find (state.getData(), state.getSize());
+
+    if (! text.has_value())
+        return state;
+
+    const auto head = XmlElementReader::read (*text);
+
+    if (head == nullptr)
+        failCommand (file.getFullPathName() + " is not a state that can be loaded: its XML is not well-formed, "
+                     "breaks the reader's limits or has names outside ASCII");
+
+    checkEncodedSizes (*head, file);
+
+    juce::MemoryBlock rewritten;
+    juce::AudioProcessor::copyXmlToBinary (*head, rewritten);
+    return rewritten;
 }
 
 // Loads the state into a fresh instance and prints every parameter as
@@ -115,12 +114,11 @@ void loadState (const CommandArguments& args, const juce::String& path)
     if (! file.loadFileAsData (state))
         failCommand ("could not read " + file.getFullPathName());
 
-    checkXmlIsSafeToParse (state, file);
-    checkEncodedSizes (state, file);
+    const auto checked = readStateFile (state, file);
 
     HostedPlugin plugin (args.getPositional (0));
     auto& instance = plugin.getInstance();
-    instance.setStateInformation (state.getData(), (int) state.getSize());
+    instance.setStateInformation (checked.getData(), (int) checked.getSize());
 
     for (const auto* parameter : instance.getParameters())
         std::cout << parameter->getName (1024) << "=" << parameter->getCurrentValueAsText() << "\n";
