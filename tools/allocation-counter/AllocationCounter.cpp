@@ -1,13 +1,21 @@
 #include "AllocationCounter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t bytesAllocated = 0;
+
+// Bytes of the blocks this thread has made less those it has freed while
+// counting, and the most that has been at once.
+thread_local std::ptrdiff_t liveBytes = 0;
+thread_local std::ptrdiff_t peakLiveBytes = 0;
 } // namespace
 
 #if PLAUVIX_COUNT_ALLOCATIONS
@@ -35,9 +43,31 @@ namespace
 void* counted (void* block) noexcept
 {
     if (counting)
+    {
         ++allocations;
 
+        if (block != nullptr)
+        {
+            const auto size = malloc_usable_size (block);
+            bytesAllocated += size;
+            liveBytes += (std::ptrdiff_t) size;
+            peakLiveBytes = std::max (peakLiveBytes, liveBytes);
+        }
+    }
+
     return block;
+}
+
+void released (void* block) noexcept
+{
+    if (counting && block != nullptr)
+        liveBytes -= (std::ptrdiff_t) malloc_usable_size (block);
+}
+
+void freed (void* block) noexcept
+{
+    released (block);
+    __libc_free (block);
 }
 
 void* newOrThrow (void* block)
@@ -53,12 +83,23 @@ extern "C"
 {
 PLAUVIX_EXPORTED void* malloc (std::size_t size)                           { return counted (__libc_malloc (size)); }
 PLAUVIX_EXPORTED void* calloc (std::size_t n, std::size_t size)            { return counted (__libc_calloc (n, size)); }
-PLAUVIX_EXPORTED void* realloc (void* p, std::size_t size)                 { return counted (__libc_realloc (p, size)); }
+
+PLAUVIX_EXPORTED void* realloc (void* p, std::size_t size)
+{
+    const auto before = (counting && p != nullptr) ? (std::ptrdiff_t) malloc_usable_size (p) : 0;
+    auto* block = __libc_realloc (p, size);
+
+    // A failed realloc keeps the old block; one to size 0 frees it.
+    if (block != nullptr || size == 0)
+        liveBytes -= before;
+
+    return counted (block);
+}
 PLAUVIX_EXPORTED void* memalign (std::size_t align, std::size_t size)      { return counted (__libc_memalign (align, size)); }
 PLAUVIX_EXPORTED void* aligned_alloc (std::size_t align, std::size_t size) { return counted (__libc_memalign (align, size)); }
 PLAUVIX_EXPORTED void* valloc (std::size_t size)                           { return counted (__libc_valloc (size)); }
 PLAUVIX_EXPORTED void* pvalloc (std::size_t size)                          { return counted (__libc_pvalloc (size)); }
-PLAUVIX_EXPORTED void free (void* p)                                       { __libc_free (p); }
+PLAUVIX_EXPORTED void free (void* p)                                       { freed (p); }
 
 PLAUVIX_EXPORTED int posix_memalign (void** result, std::size_t align, std::size_t size)
 {
@@ -78,30 +119,43 @@ PLAUVIX_EXPORTED void* operator new[] (std::size_t size, std::align_val_t align)
 PLAUVIX_EXPORTED void* operator new (std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept    { return aligned_alloc ((std::size_t) align, size); }
 PLAUVIX_EXPORTED void* operator new[] (std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept  { return aligned_alloc ((std::size_t) align, size); }
 
-PLAUVIX_EXPORTED void operator delete (void* p) noexcept                                        { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete[] (void* p) noexcept                                      { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete (void* p, std::size_t) noexcept                           { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete[] (void* p, std::size_t) noexcept                         { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete (void* p, const std::nothrow_t&) noexcept                 { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete[] (void* p, const std::nothrow_t&) noexcept               { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete (void* p, std::align_val_t) noexcept                      { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete[] (void* p, std::align_val_t) noexcept                    { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete (void* p, std::size_t, std::align_val_t) noexcept         { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept       { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept    { __libc_free (p); }
-PLAUVIX_EXPORTED void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept  { __libc_free (p); }
+PLAUVIX_EXPORTED void operator delete (void* p) noexcept                                        { freed (p); }
+PLAUVIX_EXPORTED void operator delete[] (void* p) noexcept                                      { freed (p); }
+PLAUVIX_EXPORTED void operator delete (void* p, std::size_t) noexcept                           { freed (p); }
+PLAUVIX_EXPORTED void operator delete[] (void* p, std::size_t) noexcept                         { freed (p); }
+PLAUVIX_EXPORTED void operator delete (void* p, const std::nothrow_t&) noexcept                 { freed (p); }
+PLAUVIX_EXPORTED void operator delete[] (void* p, const std::nothrow_t&) noexcept               { freed (p); }
+PLAUVIX_EXPORTED void operator delete (void* p, std::align_val_t) noexcept                      { freed (p); }
+PLAUVIX_EXPORTED void operator delete[] (void* p, std::align_val_t) noexcept                    { freed (p); }
+PLAUVIX_EXPORTED void operator delete (void* p, std::size_t, std::align_val_t) noexcept         { freed (p); }
+PLAUVIX_EXPORTED void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept       { freed (p); }
+PLAUVIX_EXPORTED void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept    { freed (p); }
+PLAUVIX_EXPORTED void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept  { freed (p); }
 
 #endif
 
 ScopedAllocationCounter::ScopedAllocationCounter()
-    : startCount (allocations), wasCounting (counting)
+    : startCount (allocations), startBytes (bytesAllocated), startLiveBytes (liveBytes),
+      outerPeakLiveBytes (peakLiveBytes), wasCounting (counting)
 {
+    peakLiveBytes = liveBytes;
     counting = true;
 }
 
 ScopedAllocationCounter::~ScopedAllocationCounter()
 {
     counting = wasCounting;
+    peakLiveBytes = std::max (outerPeakLiveBytes, peakLiveBytes);
+}
+
+std::size_t ScopedAllocationCounter::getBytes() const noexcept
+{
+    return bytesAllocated - startBytes;
+}
+
+std::size_t ScopedAllocationCounter::getPeakBytes() const noexcept
+{
+    return (std::size_t) std::max (std::ptrdiff_t { 0 }, peakLiveBytes - startLiveBytes);
 }
 
 std::size_t ScopedAllocationCounter::getCount() const noexcept
