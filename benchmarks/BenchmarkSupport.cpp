@@ -1,7 +1,11 @@
 #include "BenchmarkSupport.h"
 
+#include "HeavySettingText.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace bench
 {
@@ -57,11 +61,86 @@ TestSignal::TestSignal()
     }
 }
 
-const std::array<std::array<BandSetting, 4>, 3> heavyBands { {
-    { { { 120.0f, 0.8f, 4.0f }, { 700.0f, 1.2f, -3.0f }, { 3500.0f, 2.0f, 4.0f }, { 10000.0f, 0.7f, -2.0f } } },
-    { { { 80.0f, 0.7f, 3.0f }, { 450.0f, 1.0f, -4.0f }, { 2500.0f, 1.4f, 5.0f }, { 9000.0f, 0.7f, 2.0f } } },
-    { { { 60.0f, 0.7f, -2.0f }, { 300.0f, 0.9f, 3.0f }, { 1800.0f, 1.6f, -5.0f }, { 7000.0f, 0.8f, 3.0f } } },
-} };
+namespace
+{
+[[noreturn]] void rejectHeavySetting (const juce::String& line, const juce::String& reason)
+{
+    throw std::runtime_error ((juce::String (heavySettingFile) + ": '" + line + "': " + reason).toStdString());
+}
+
+std::vector<ParameterValue> readHeavySetting()
+{
+    const auto& specs = parameterSpecs();
+    std::vector<ParameterValue> setting;
+
+    for (auto line : juce::StringArray::fromLines (heavySettingText))
+    {
+        line = line.trim();
+
+        if (line.isEmpty() || line.startsWithChar ('#'))
+            continue;
+
+        if (! line.containsChar ('='))
+            rejectHeavySetting (line, "not \"Parameter Name=value\"");
+
+        const auto name = line.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto text = line.fromFirstOccurrenceOf ("=", false, false).trim();
+        const auto spec = std::find_if (specs.begin(), specs.end(), [&name] (const auto& s) { return s.name == name; });
+
+        if (spec == specs.end())
+            rejectHeavySetting (line, "no parameter has that name");
+
+        // getFloatValue reads "12 dB" or "x" as a number too; the list holds bare numbers.
+        if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE"))
+            rejectHeavySetting (line, "the value is not a number");
+
+        const auto value = text.getFloatValue();
+
+        if (value < spec->start || value > spec->end)
+            rejectHeavySetting (line, "the value is outside the parameter's range");
+
+        const auto index = (int) std::distance (specs.begin(), spec);
+
+        if (std::any_of (setting.begin(), setting.end(), [index] (const auto& v) { return v.index == index; }))
+            rejectHeavySetting (line, "the parameter is set twice");
+
+        setting.push_back ({ index, value });
+    }
+
+    return setting;
+}
+} // namespace
+
+const std::vector<ParameterValue>& heavySetting()
+{
+    static const auto setting = readHeavySetting();
+    return setting;
+}
+
+float heavyValue (int parameterIndex)
+{
+    for (const auto& v : heavySetting())
+        if (v.index == parameterIndex)
+            return v.value;
+
+    return parameterSpecs()[(size_t) parameterIndex].defaultValue;
+}
+
+const std::array<std::array<BandSetting, 4>, 3>& heavyBands()
+{
+    static const auto bands = []
+    {
+        std::array<std::array<BandSetting, 4>, 3> b {};
+
+        for (size_t k = 0; k < strips.size(); ++k)
+            for (size_t band = 0; band < 4; ++band)
+                b[k][band] = { heavyValue (strips[k]->freq[band]), heavyValue (strips[k]->q[band]), heavyValue (strips[k]->gain[band]) };
+
+        return b;
+    }();
+
+    return bands;
+}
 
 const std::array<const StripIndices*, 3> strips { &StripIndex::left, &StripIndex::mid, &StripIndex::right };
 
@@ -84,23 +163,7 @@ void setParameter (QBPlauvixAudioProcessor& processor, int parameterIndex, float
 
 void applyHeavySettings (QBPlauvixAudioProcessor& processor)
 {
-    for (size_t k = 0; k < strips.size(); ++k)
-    {
-        const auto& strip = *strips[k];
-
-        for (size_t band = 0; band < 4; ++band)
-        {
-            setParameter (processor, strip.freq[band], heavyBands[k][band].frequency);
-            setParameter (processor, strip.q[band], heavyBands[k][band].q);
-            setParameter (processor, strip.gain[band], heavyBands[k][band].gain);
-        }
-
-        setParameter (processor, strip.shelf1, 1.0f);
-        setParameter (processor, strip.shelf4, 1.0f);
-        setParameter (processor, strip.distColor, tapeColour);
-        setParameter (processor, strip.distGain, heavyDriveDecibels);
-        setParameter (processor, strip.compressType, punchType);
-        setParameter (processor, strip.compressGain, heavyCompressGainDecibels);
-    }
+    for (const auto& [index, value] : heavySetting())
+        setParameter (processor, index, value);
 }
 } // namespace bench

@@ -39,25 +39,35 @@ private:
     std::array<std::vector<float>, numChannels> samples;
 };
 
-// The heavy setting, shared by the processor benchmarks and the kernel chain so
-// that both run the same filters, drive and compression.
+// The heavy setting, benchmarks/heavy-setting.txt compiled in: the profiling
+// scripts pass the same list to plauvix-host, so the processor, engine and
+// kernel benchmarks and the profiles all run the same filters, drive and
+// compression. A list that names no parameter or gives no number in its range
+// stops the benchmarks with a message, before anything is measured.
+struct ParameterValue
+{
+    int index;    // in host order, as in the engine's snapshot
+    float value;  // in the parameter's own range
+};
+
+// The list's settings, in its order.
+const std::vector<ParameterValue>& heavySetting();
+// A parameter's value in the heavy setting: its default if the list leaves it alone.
+float heavyValue (int parameterIndex);
+
 struct BandSetting
 {
     float frequency, q, gain;
 };
 
-// Indexed left, mid, right, as the engine's per-strip arrays.
-extern const std::array<std::array<BandSetting, 4>, 3> heavyBands;
+// The heavy bands, indexed left, mid, right as the engine's per-strip arrays.
+const std::array<std::array<BandSetting, 4>, 3>& heavyBands();
 extern const std::array<const StripIndices*, 3> strips;
-
-constexpr float tapeColour = 2.0f;
-constexpr float punchType = 2.0f;
-constexpr float heavyDriveDecibels = 12.0f;
-constexpr float heavyCompressGainDecibels = 12.0f;
 
 juce::RangedAudioParameter& parameterAt (QBPlauvixAudioProcessor& processor, int parameterIndex);
 // Sets a value in the parameter's own range the way a host's automation does.
 void setParameter (juce::RangedAudioParameter& parameter, float value);
 void setParameter (QBPlauvixAudioProcessor& processor, int parameterIndex, float value);
+// Sets every parameter of heavySetting() as a host's automation would.
 void applyHeavySettings (QBPlauvixAudioProcessor& processor);
 } // namespace bench

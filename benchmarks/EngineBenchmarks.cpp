@@ -20,24 +20,8 @@ public:
             engine.getSnapshot().set (i, parameterSpecs()[(size_t) i].defaultValue);
 
         if (heavy)
-        {
-            for (size_t k = 0; k < strips.size(); ++k)
-            {
-                const auto& strip = *strips[k];
-
-                for (size_t band = 0; band < 4; ++band)
-                {
-                    engine.getSnapshot().set (strip.freq[band], heavyBands[k][band].frequency);
-                    engine.getSnapshot().set (strip.q[band], heavyBands[k][band].q);
-                    engine.getSnapshot().set (strip.gain[band], heavyBands[k][band].gain);
-                }
-
-                for (const auto& [index, value] : { std::pair<int, float> { strip.shelf1, 1.0f }, { strip.shelf4, 1.0f },
-                                                    { strip.distColor, tapeColour }, { strip.distGain, heavyDriveDecibels },
-                                                    { strip.compressType, punchType }, { strip.compressGain, heavyCompressGainDecibels } })
-                    engine.getSnapshot().set (index, value);
-            }
-        }
+            for (const auto& [index, value] : heavySetting())
+                engine.getSnapshot().set (index, value);
 
         // Settles the envelopes and fills the width delay before timing starts.
         for (int i = 0; i < 16 * blockSize / MidSideEngine::maxSubBlock; ++i)

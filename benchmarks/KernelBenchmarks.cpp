@@ -31,7 +31,7 @@ public:
 
         for (size_t k = 0; k < filters.size(); ++k)
         {
-            const auto& bands = heavyBands[k];
+            const auto& bands = heavyBands()[k];
             filters[k][0].coefficients = Coefficients::makeLowShelf (sampleRate, bands[0].frequency, bands[0].q, factor (bands[0].gain));
             filters[k][1].coefficients = Coefficients::makePeakFilter (sampleRate, bands[1].frequency, bands[1].q, factor (bands[1].gain));
             filters[k][2].coefficients = Coefficients::makePeakFilter (sampleRate, bands[2].frequency, bands[2].q, factor (bands[2].gain));
@@ -41,7 +41,9 @@ public:
                 filter.reset();
 
             compressors[k].prepare (spec);
-            MidSideEngine::applyCompressType (compressors[k], punchType);
+            MidSideEngine::applyCompressType (compressors[k], heavyValue (strips[k]->compressType));
+            drive[k] = juce::Decibels::decibelsToGain (heavyValue (strips[k]->distGain));
+            compressGain[k] = juce::Decibels::decibelsToGain (heavyValue (strips[k]->compressGain));
         }
 
         delayLine.prepare (spec);
@@ -59,8 +61,8 @@ public:
         return x;
     }
 
-    float saturate (float x) const noexcept            { return MidSideEngine::tapeCurve (x, drive); }
-    float compress (size_t bus, float x) noexcept      { return compressors[bus].processSample (0, compressGain * x); }
+    float saturate (size_t bus, float x) const noexcept   { return MidSideEngine::tapeCurve (x, drive[bus]); }
+    float compress (size_t bus, float x) noexcept         { return compressors[bus].processSample (0, compressGain[bus] * x); }
 
     float delay (float x) noexcept
     {
@@ -90,7 +92,7 @@ public:
             tapeIn[k] = equalise (k, eqIn[k]);
 
         for (size_t k = 0; k < 3; ++k)
-            compIn[k] = saturate (tapeIn[k]);
+            compIn[k] = saturate (k, tapeIn[k]);
 
         for (size_t k = 0; k < 3; ++k)
             out[k] = compress (k, compIn[k]);
@@ -139,8 +141,7 @@ private:
     std::array<std::array<Filter, 4>, 3> filters;
     std::array<juce::dsp::Compressor<float>, 3> compressors;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
-    const float drive = juce::Decibels::decibelsToGain (heavyDriveDecibels);
-    const float compressGain = juce::Decibels::decibelsToGain (heavyCompressGainDecibels);
+    std::array<float, 3> drive {}, compressGain {};  // per bus, from the strips' heavy settings
     const float decodeGain = std::pow (10.0f, 0.3f);
     const float width = 0.0f;
 };
@@ -208,7 +209,7 @@ void Kernel_Part_Biquads (benchmark::State& state)
 void Kernel_Part_TapeCurves (benchmark::State& state)
 {
     KernelChain chain;
-    runPerBus (state, KernelChain::trace().saturation, [&] (size_t, float x) { return chain.saturate (x); });
+    runPerBus (state, KernelChain::trace().saturation, [&] (size_t k, float x) { return chain.saturate (k, x); });
 }
 
 void Kernel_Part_Compressors (benchmark::State& state)
@@ -233,19 +234,25 @@ void Kernel_Part_Clippers (benchmark::State& state)
             benchmark::DoNotOptimize (KernelChain::clip (v));
     });
 }
-// The five colours on the three buses' recorded inputs at the heavy drive:
-// three scalar calls per frame against one four-lane call.
+// The five colours on the three buses' recorded inputs at the mid strip's heavy
+// drive: three scalar calls per frame against one four-lane call.
 using ScalarCurve = float (*) (float, float) noexcept;
 const ScalarCurve scalarCurves[] { MidSideEngine::warmCurve, MidSideEngine::tubeCurve, MidSideEngine::tapeCurve,
                                    MidSideEngine::ampCurve, MidSideEngine::destroyCurve };
 const char* const colourNames[] { "Warm", "Tube", "Tape", "Amp", "Destroy" };
-const float heavyDrive = juce::Decibels::decibelsToGain (heavyDriveDecibels);
+// Read on first use rather than at start-up: the parameter names it looks up
+// are static objects of another translation unit.
+float heavyDrive()
+{
+    static const float drive = juce::Decibels::decibelsToGain (heavyValue (StripIndex::mid.distGain));
+    return drive;
+}
 
 void Kernel_Curves_Scalar (benchmark::State& state)
 {
     const auto curve = scalarCurves[state.range (0)];
     state.SetLabel (colourNames[state.range (0)]);
-    runPerBus (state, KernelChain::trace().saturation, [&] (size_t, float x) { return curve (x, heavyDrive); });
+    runPerBus (state, KernelChain::trace().saturation, [&] (size_t, float x) { return curve (x, heavyDrive()); });
 }
 
 void Kernel_Curves_FourLanes (benchmark::State& state)
@@ -255,7 +262,7 @@ void Kernel_Curves_FourLanes (benchmark::State& state)
     const auto& inputs = KernelChain::trace().saturation;
     runOnTrace (state, [&] (size_t i)
     {
-        const auto out = curve (VectorMath::Float4 (inputs[i][0], inputs[i][1], inputs[i][2], 0.0f), heavyDrive);
+        const auto out = curve (VectorMath::Float4 (inputs[i][0], inputs[i][1], inputs[i][2], 0.0f), heavyDrive());
         benchmark::DoNotOptimize (out.v);
     });
 }
@@ -268,7 +275,7 @@ void Kernel_Curves_FourLanesMixed (benchmark::State& state)
     runOnTrace (state, [&] (size_t i)
     {
         const auto out = SaturationCurves4::saturate4 (VectorMath::Float4 (inputs[i][0], inputs[i][1], inputs[i][2], 0.0f),
-                                                       heavyDrive, lanes);
+                                                       heavyDrive(), lanes);
         benchmark::DoNotOptimize (out.v);
     });
 }

@@ -87,7 +87,7 @@ public:
                 for (size_t k = 0; k < strips.size(); ++k)
                 {
                     const auto& strip = *strips[k];
-                    const auto& heavy = heavyBands[k][band];
+                    const auto& heavy = heavyBands()[k][band];
 
                     if (kind == 0)
                         points.push_back (point (strip.freq[band], heavy.frequency, heavy.frequency * 1.25f));

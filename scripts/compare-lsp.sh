@@ -58,23 +58,22 @@ lsp_compressor="http://lsp-plug.in/plugins/lv2/compressor_ms"
 source scripts/heavy-setting.sh
 
 # Eight bell bands, four on the mid and four on the side channel, at the
-# frequencies, Qs and gains of two of the heavy strips (heavy-setting.sh). The EQ takes
-# gains as linear factors.
+# frequencies, Qs and gains of the heavy setting's Mid and Left strips
+# (heavy-setting.sh). The EQ takes gains as linear factors.
 lsp_eq_bands=()
 add_lsp_bands() {
-    local channel="$1"; shift
-    local band=0
-    while (($#)); do
-        local factor
-        factor=$(awk -v db="$3" 'BEGIN { printf "%.6f", 10 ^ (db / 20) }')
-        lsp_eq_bands+=(--set "Filter type $channel $band=Bell" --set "Frequency $channel $band=$1"
-                       --set "Quality factor $channel $band=$2" --set "Gain $channel $band=$factor")
-        shift 3
-        band=$((band + 1))
+    local channel="$1" strip="$2" band frequency q gain factor
+    for band in 1 2 3 4; do
+        frequency=$(plauvix_heavy_value "$strip Filter Freq $band")
+        q=$(plauvix_heavy_value "$strip Filter Q $band")
+        gain=$(plauvix_heavy_value "$strip Filter Gain $band")
+        factor=$(awk -v db="$gain" 'BEGIN { printf "%.6f", 10 ^ (db / 20) }')
+        lsp_eq_bands+=(--set "Filter type $channel $((band - 1))=Bell" --set "Frequency $channel $((band - 1))=$frequency"
+                       --set "Quality factor $channel $((band - 1))=$q" --set "Gain $channel $((band - 1))=$factor")
     done
 }
-add_lsp_bands Mid  80  0.7 3   450 1.0 -4  2500 1.4 5   9000  0.7 2
-add_lsp_bands Side 120 0.8 4   700 1.2 -3  3500 2.0 4   10000 0.7 -2
+add_lsp_bands Mid  Mid
+add_lsp_bands Side Left
 
 # One row per plug-in and setting: "key|label|setting|plug-in|settings array name".
 rows=(

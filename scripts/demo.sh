@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds Plauvix.vst3, installs it into ~/.vst3 and
-# renders a generated demo signal through it with the test host.
+# Installs the dependencies, builds Plauvix.vst3 and the test host, installs
+# the plug-in into ~/.vst3 and renders a generated demo signal through it with
+# the host. Only those two targets are compiled: the tests and benchmarks wait
+# for scripts/build.sh, which builds them in the same tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-dependencies.sh
-bash scripts/build.sh
+bash scripts/build.sh --target Plauvix_VST3 --target plauvix-host
 
 vst3="build/Plauvix_artefacts/${PLAUVIX_BUILD_TYPE:-Release}/VST3/Plauvix.vst3"
 mkdir -p "$HOME/.vst3"

@@ -37,7 +37,9 @@ juce::AudioBuffer<float> makeNoise (int numChannels)
 }
 
 // Every stage at work on every strip: all four bands on, with both shelves,
-// Tape driven by 12 dB and Punch with 12 dB of make-up gain.
+// Tape driven by 12 dB and Punch with 12 dB of make-up gain. Not the measured
+// heavy setting (benchmarks/heavy-setting.txt): Width and Mix are off their
+// defaults too, so that the width delay and the dry blend run as well.
 juce::StringArray heavySettings()
 {
     juce::StringArray settings { "Width=60", "Mix=80" };
