@@ -36,31 +36,20 @@ juce::AudioBuffer<float> makeNoise (int numChannels)
     return noise;
 }
 
-// Every stage at work on every strip: all four bands on, with both shelves,
-// Tape driven by 12 dB and Punch with 12 dB of make-up gain. Not the measured
-// heavy setting (benchmarks/heavy-setting.txt): Width and Mix are off their
-// defaults too, so that the width delay and the dry blend run as well.
+// The measured heavy setting (benchmarks/heavy-setting.txt, whose lines are
+// plauvix-host's --set arguments): every stage at work on every strip. Width
+// and Mix are moved off their defaults as well, so that the width delay and
+// the dry blend run too.
 juce::StringArray heavySettings()
 {
-    juce::StringArray settings { "Width=60", "Mix=80" };
-    const char* frequencies[] { "80", "450", "2500", "9000" };
-    const char* gains[] { "6", "-4", "3", "-6" };
+    juce::StringArray settings;
 
-    for (const juce::String strip : { "Mid", "Left", "Right" })
-    {
-        for (int band = 0; band < 4; ++band)
-        {
-            const auto prefix = strip + " Filter ";
-            const auto number = juce::String (band + 1);
-            settings.add (prefix + "Freq " + number + "=" + frequencies[band]);
-            settings.add (prefix + "Gain " + number + "=" + gains[band]);
-        }
+    for (const auto& line : juce::StringArray::fromLines (juce::File (PLAUVIX_HEAVY_SETTING_FILE).loadFileAsString()))
+        if (line.trim().isNotEmpty() && ! line.trimStart().startsWithChar ('#'))
+            settings.add (line.trim());
 
-        settings.addArray ({ strip + " Filter Shelf 1=1", strip + " Filter Shelf 4=1",
-                             strip + " Distort Color=2", strip + " Distort Gain=12",
-                             strip + " Compress Type=2", strip + " Compress Gain=12" });
-    }
-
+    EXPECT_GT (settings.size(), 0) << "no heavy setting in " << PLAUVIX_HEAVY_SETTING_FILE;
+    settings.addArray ({ "Width=60", "Mix=80" });
     return settings;
 }
 
