@@ -81,6 +81,12 @@ TEST (EditorTypedValues, ReadsTheLeadingNumberAndTheEditorsOwnTexts)
         { V::distortionColour, "Tube", 1.0f },    { V::distortionColour, "destroy", 4.0f }, { V::distortionColour, "3", 3.0f },
         { V::compressType, "Limit", 4.0f },       { V::compressType, " PUNCH ", 2.0f },   { V::compressType, "2.5", 2.5f },
         { V::compressType, "Tube", 0.0f },
+        // However an exponent is spelt, a number beyond a float reads as an
+        // infinity, which the parameter's range then clamps; the framework's
+        // own conversion wrapped some of them round to small numbers.
+        { V::decibels, "1e4294967297", inf },     { V::decibels, "1e9999999999", inf },  { V::decibels, "-1e400", -inf },
+        { V::decibels, "1e-4294967297", 0.0f },   { V::decibels, "1e39", inf },           { V::frequency, "1e36 kHz", inf },
+        { V::decibels, "0.00000000000000000000000000000000000000000000000000000000000000012e64", 1.2f },
     };
 
     for (const auto& c : cases)

@@ -160,6 +160,32 @@ TEST (ParameterSet, HostsGetTheFrameworksDefaultTexts)
         EXPECT_EQ (parameter (processor, c.id).getText (c.normalised, 100), juce::String (c.text)) << c.id;
 }
 
+// A host may hand a parameter any text to read (VST3's getParamValueByString).
+TEST (ParameterSet, TextFromTheHostIsReadAsItsLeadingNumberWithoutWrappingExponents)
+{
+    QBPlauvixAudioProcessor processor;
+
+    struct Case { const char* id; const char* text; float plain; };
+    const Case cases[] {
+        { "midVol", "-6", -6.0f },
+        { "midVol", " 3.5 dB", 3.5f },
+        { "midVol", "1e4294967297", 24.0f },
+        { "midVol", "1e9999999999", 24.0f },
+        { "midVol", "-1e400", -24.0f },
+        { "midVol", "1e-4294967297", 0.0f },
+        { "mix", "nan", 100.0f },
+        { "mix", "loud", 0.0f },
+        { "width", "1e39", 100.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (processor, c.id);
+        const auto normalised = p.getValueForText (c.text);
+        EXPECT_FLOAT_EQ (p.convertFrom0to1 (normalised), c.plain) << c.id << " \"" << c.text << "\"";
+    }
+}
+
 TEST (ParameterSet, BandFrequencyMapsNormalisedValuesThroughTheSkew)
 {
     QBPlauvixAudioProcessor processor;

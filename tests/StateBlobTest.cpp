@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <set>
 
@@ -576,4 +577,59 @@ TEST (StateBlobRestore, DeepBlobsOnASmallStackChangeNothingAndTheDeepestTakenSti
     restoreOnASmallStack (*processor, makeNestedBlob (15), "elements nested 16 deep");
     EXPECT_FLOAT_EQ (processorharness::raw (*processor, "width"), 20.0f);
     expectSnapshotFollowsParameters (*processor);
+}
+
+namespace
+{
+// Sets the C library's locale for the scope, as a host may have it.
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale (const char* name) : previous (std::setlocale (LC_ALL, nullptr))
+    {
+        active = std::setlocale (LC_ALL, name) != nullptr;
+    }
+
+    ~ScopedLocale()   { std::setlocale (LC_ALL, previous.c_str()); }
+
+    bool isActive() const   { return active; }
+
+private:
+    std::string previous;
+    bool active = false;
+};
+} // namespace
+
+// The framework's parser read name characters by the locale; the reader now
+// takes a blob the same way whatever the host's locale is.
+TEST (StateBlobRestore, NamesAndValuesOutsideAsciiRestoreTheSameInTheCAndAUtf8Locale)
+{
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "a name with a two-byte character", rootHolding ("<PARAM id=\"mix\" value=\"25\" caf\xc3\xa9=\"1\"/>") },
+        { "an element name of ideographs", rootHolding ("<\xe6\x97\xa5\xe6\x9c\xac id=\"width\" value=\"20\"/>") },
+        { "values holding U+00A0, U+3000 and an emoji",
+          rootHolding ("<PARAM id=\"mix\" value=\"\xc2\xa0" "25\" note=\"\xe3\x80\x80\xf0\x9f\x8e\x9b&#160;&#x3000;\"/>") },
+        { "a name holding U+00A0", rootHolding ("<PARAM id=\"mix\" value=\"25\" a\xc2\xa0" "b=\"\"/>") },
+        { "a '<' in a value after a name outside ASCII", rootHolding ("<a><b\xc3\xa9 x=\"<??>y\"/></a><PARAM id=\"mix\" value=\"25\"/>") },
+    };
+
+    for (const auto& [description, blob] : cases)
+    {
+        SCOPED_TRACE (description);
+        std::vector<juce::MemoryBlock> saves;
+
+        for (const auto* locale : { "C", "C.UTF-8" })
+        {
+            const ScopedLocale scoped (locale);
+
+            if (! scoped.isActive())
+                GTEST_SKIP() << "no locale " << locale << " on this machine";
+
+            auto processor = makeUnusualInstance();
+            restoreWatched (*processor, blob, description);
+            saves.push_back (save (*processor));
+        }
+
+        EXPECT_EQ (saves[0], saves[1]);
+    }
 }
