@@ -157,6 +157,13 @@ std::vector<float> parseValues (const std::string& text)
     return values;
 }
 
+std::string hexFloat (float value)
+{
+    char text[32];
+    std::snprintf (text, sizeof text, "%a", (double) value);
+    return text;
+}
+
 // The parameters whose raw value differs in its bits, for a readable failure.
 std::string describeDifferences (const std::vector<float>& actual, const std::vector<float>& expected)
 {
@@ -167,7 +174,7 @@ std::string describeDifferences (const std::vector<float>& actual, const std::ve
 
     for (size_t i = 0; i < actual.size(); ++i)
         if (bitsOf (actual[i]) != bitsOf (expected[i]))
-            text += "\n  " + parameterSpecs()[i].id.toStdString() + ": " + std::to_string (actual[i]) + " instead of " + std::to_string (expected[i]);
+            text += "\n  " + parameterSpecs()[i].id.toStdString() + ": " + hexFloat (actual[i]) + " instead of " + hexFloat (expected[i]);
 
     return text;
 }
@@ -240,6 +247,11 @@ std::vector<HistoryCase> historyCases()
             cases.push_back ({ name, locale });
 
     return cases;
+}
+
+void PrintTo (const HistoryCase& historyCase, std::ostream* out)
+{
+    *out << historyCase.fixture << " in the " << historyCase.locale.locale << " locale";
 }
 
 std::string caseName (const testing::TestParamInfo<HistoryCase>& info)
