@@ -53,33 +53,6 @@ struct LocaleCase
 const LocaleCase cLocale { "C", "C" };
 const LocaleCase utf8Locale { "UTF8", "C.UTF-8" };
 
-// Restores that differ in the C locale today. The framework's XML reader asks
-// the C library whether a character above U+009F may stand in a name, and in
-// the C locale nothing there is a letter: an attribute named "café" stops the
-// parse, the whole blob is refused and the processor keeps its defaults. A
-// host that set the user's UTF-8 locale had read and saved these blobs whole,
-// which is what the expectations hold.
-struct KnownLocaleDifference
-{
-    const char* fixtureKind;
-    const char* localeName;
-    const char* reason;
-};
-
-const KnownLocaleDifference knownLocaleDifferences[] {
-    { "references-non-ascii", "C",
-      "an attribute named \"caf\xc3\xa9\" stops the framework's XML reader in the C locale, so the blob is refused" },
-};
-
-const KnownLocaleDifference* findKnownDifference (const std::string& fixtureName, const LocaleCase& locale)
-{
-    for (const auto& known : knownLocaleDifferences)
-        if (fixtureName.rfind (std::string (known.fixtureKind) + "-", 0) == 0 && std::strcmp (known.localeName, locale.name) == 0)
-            return &known;
-
-    return nullptr;
-}
-
 bool writingExpectations()
 {
     const auto* value = std::getenv ("PLAUVIX_WRITE_STATE_EXPECTATIONS");
@@ -297,9 +270,6 @@ TEST_P (SavedStateHistory, RestoresTheSameValuesAndNextSaveAsRecorded)
     const auto valuesMatch = std::equal (result.values.begin(), result.values.end(), expectedValues.begin(), expectedValues.end(),
                                          [] (float a, float b) { return bitsOf (a) == bitsOf (b); });
     const auto nextSaveMatches = result.nextSave == expectedNextSave;
-
-    if (const auto* known = findKnownDifference (fixture, locale); known != nullptr && ! (valuesMatch && nextSaveMatches))
-        GTEST_SKIP() << "known to restore differently in the " << locale.locale << " locale: " << known->reason;
 
     EXPECT_TRUE (valuesMatch) << describeDifferences (result.values, expectedValues);
     EXPECT_TRUE (nextSaveMatches) << describeDifference (result.nextSave, expectedNextSave);
