@@ -11,7 +11,7 @@ namespace
 constexpr auto infinity = std::numeric_limits<float>::infinity();
 
 // What each unusable input must behave like: the input clipper bounds
-// everything before the engine, NaN to the upper bound, and denormals count
+// everything before the engine, NaN counts as silence, and denormals count
 // as zero while the callback runs.
 struct SpecialInput
 {
@@ -20,8 +20,8 @@ struct SpecialInput
 };
 
 const SpecialInput specialInputs[] {
-    { "NaN", std::numeric_limits<float>::quiet_NaN(), 1.0e30f },
-    { "-NaN", -std::numeric_limits<float>::quiet_NaN(), 1.0e30f },
+    { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    { "-NaN", -std::numeric_limits<float>::quiet_NaN(), 0.0f },
     { "+infinity", infinity, 1.0e30f },
     { "-infinity", -infinity, -1.0e30f },
     { "largest float", std::numeric_limits<float>::max(), 1.0e30f },
@@ -35,14 +35,19 @@ struct Setting
     int channels;
     float inputDb;
     bool maximumDrive;
+    int blockSize;
 };
 
+// Blocks of 7 leave three samples of every block to the clippers' one-sample
+// path, and place each unusable sample in every lane of the four-sample one.
 const Setting settings[] {
-    { "stereo defaults", 2, 0.0f, false },
-    { "mono defaults", 1, 0.0f, false },
-    { "stereo, input -24 dB", 2, -24.0f, false },
-    { "stereo, maximum drive", 2, 24.0f, true },
-    { "mono, maximum drive", 1, 24.0f, true },
+    { "stereo defaults", 2, 0.0f, false, 256 },
+    { "mono defaults", 1, 0.0f, false, 256 },
+    { "stereo, input -24 dB", 2, -24.0f, false, 256 },
+    { "stereo, maximum drive", 2, 24.0f, true, 256 },
+    { "mono, maximum drive", 1, 24.0f, true, 256 },
+    { "stereo defaults, blocks of 7", 2, 0.0f, false, 7 },
+    { "mono, maximum drive, blocks of 7", 1, 24.0f, true, 7 },
 };
 
 std::unique_ptr<QBPlauvixAudioProcessor> makeForSetting (const Setting& s)
@@ -83,8 +88,8 @@ TEST (Robustness, UnusableInputSamplesActLikeTheirBoundedStandIns)
                 for (int i = ch * 5; i < 2048; i += 97)
                     withStandIn.setSample (ch, i, special.behavesLike);
 
-            processInBlocks (*subject, withSpecial, 256);
-            processInBlocks (*reference, withStandIn, 256);
+            processInBlocks (*subject, withSpecial, setting.blockSize);
+            processInBlocks (*reference, withStandIn, setting.blockSize);
 
             ASSERT_TRUE (allFinite (withSpecial));
             EXPECT_EQ (countBitDifferences (withSpecial, withStandIn), 0);
@@ -112,7 +117,7 @@ TEST (Robustness, BlocksOfNonNumbersLeaveNoLastingTrace)
             for (int ch = 0; ch < setting.channels; ++ch)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), special.value, 4800);
 
-            processInBlocks (*processor, buffer, 256);
+            processInBlocks (*processor, buffer, setting.blockSize);
 
             ASSERT_TRUE (allFinite (buffer));
             EXPECT_LT (peak (buffer, 3 * 48000 - 4800, 4800), 1.0e-4f);
