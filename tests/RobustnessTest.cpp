@@ -127,6 +127,103 @@ TEST (Robustness, BlocksOfNonNumbersLeaveNoLastingTrace)
 
 namespace
 {
+// Settings under which each parameter below changes the sound: a mid band
+// and a left band on, the mid saturation and the left compressor driven.
+void makeEveryCaseAudible (QBPlauvixAudioProcessor& processor)
+{
+    setRaw (processor, "midFilterFreq2", 1000.0f);
+    setRaw (processor, "midFilterGain2", 9.0f);
+    setRaw (processor, "midFilterQ2", 3.0f);
+    setRaw (processor, "midFilterGain3", 9.0f);
+    setRaw (processor, "leftFilterFreq4", 6000.0f);
+    setRaw (processor, "leftFilterShelf4", 0.0f);
+    setRaw (processor, "midDistColor", 2.0f);
+    setRaw (processor, "leftCompressGain", 12.0f);
+}
+
+struct NotANumberCase
+{
+    const char* id;
+    float otherValue;  // a value whose sound differs from the default's
+};
+
+const NotANumberCase notANumberCases[] {
+    { "width", 50.0f },          { "mix", 40.0f },           { "input", 6.0f },
+    { "output", -6.0f },         { "leftPan", 30.0f },       { "midVol", -9.0f },
+    { "midFilterQ2", 12.0f },    { "midFilterGain2", -6.0f }, { "leftFilterQ4", 5.0f },
+    { "midFilterFreq3", 3000.0f }, { "midDistGain", 12.0f }, { "leftCompressType", 3.0f },
+};
+
+juce::AudioBuffer<float> renderNoise (QBPlauvixAudioProcessor& processor, juce::int64 seed)
+{
+    auto buffer = noise (2, 4096, 0.7f, seed);
+    processInBlocks (processor, buffer, 256);
+    return buffer;
+}
+
+// The case's parameter moved to its other value and then given its last
+// normalised value, either before the processor is prepared or while it
+// plays (after a stretch at the other value); what follows is returned.
+juce::AudioBuffer<float> renderAfterLastChange (const NotANumberCase& c, bool whilePlaying, float lastValue)
+{
+    QBPlauvixAudioProcessor processor;
+
+    if (whilePlaying)
+        processor.prepareToPlay (48000.0, 256);
+
+    makeEveryCaseAudible (processor);
+    setRaw (processor, c.id, c.otherValue);
+
+    if (whilePlaying)
+        renderNoise (processor, 23);
+
+    parameter (processor, c.id).setValueNotifyingHost (lastValue);
+
+    if (std::isnan (lastValue))
+    {
+        EXPECT_TRUE (std::isnan (raw (processor, c.id))) << "the parameter did not take the NaN";
+    }
+
+    if (! whilePlaying)
+        processor.prepareToPlay (48000.0, 256);
+
+    return renderNoise (processor, 17);
+}
+} // namespace
+
+// A host may send NaN as a normalised value, and the framework passes it to the
+// parameter unchanged. Whether it arrives before the processor is prepared or
+// while it plays, it must sound as the parameter's default does, to the bit,
+// away from whatever value it replaced.
+TEST (Robustness, NotANumberParameterValuesActAsTheDefaults)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& c : notANumberCases)
+    {
+        SCOPED_TRACE (c.id);
+        QBPlauvixAudioProcessor fresh;
+        auto& p = parameter (fresh, c.id);
+        const auto defaultValue = p.getDefaultValue();
+        const auto otherValue = p.convertTo0to1 (c.otherValue);
+
+        for (const auto whilePlaying : { false, true })
+        {
+            SCOPED_TRACE (whilePlaying ? "sent while playing" : "sent before preparing");
+            const auto expected = renderAfterLastChange (c, whilePlaying, defaultValue);
+            ASSERT_GT (countBitDifferences (renderAfterLastChange (c, whilePlaying, otherValue), expected), 0)
+                << "the case is not audible";
+
+            const auto output = renderAfterLastChange (c, whilePlaying, nan);
+            ASSERT_TRUE (allFinite (output));
+            EXPECT_LE (peak (output, 0, output.getNumSamples()), 1.0f);
+            EXPECT_EQ (countBitDifferences (output, expected), 0);
+        }
+    }
+}
+
+namespace
+{
 struct StressCase
 {
     double sampleRate;
