@@ -201,8 +201,13 @@ std::vector<AcceptedCase> acceptedCases()
                 "<PARAM id=\"midPhase\" value=\"0.7\"/><PARAM id=\"midVol\" value=\"1.234\"/>"),
           { { "midDistColor", 2.0f }, { "leftCompressType", 2.0f }, { "midPhase", 1.0f }, { "midVol", 1.23f } } },
         { "text that is not a number",
-          tree ("<PARAM id=\"midVol\" value=\"loud\"/><PARAM id=\"leftFilterFreq1\" value=\"\"/><PARAM id=\"mix\" value=\"nan\"/>"),
-          { { "midVol", 0.0f }, { "leftFilterFreq1", 19.0f }, { "mix", 0.0f } } },
+          tree ("<PARAM id=\"midVol\" value=\"loud\"/><PARAM id=\"leftFilterFreq1\" value=\"\"/>"),
+          { { "midVol", 0.0f }, { "leftFilterFreq1", 19.0f } } },
+        // Defaults that 0 would not give, and a value whose default is 0.
+        { "NaN in any spelling",
+          tree ("<PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"midFilterQ2\" value=\"-nan\"/>"
+                "<PARAM id=\"leftPan\" value=\"NaN\"/><PARAM id=\"midVol\" value=\" nan \"/>"),
+          { { "mix", 100.0f }, { "midFilterQ2", 0.7f }, { "leftPan", -100.0f }, { "midVol", 0.0f } } },
         { "infinities", tree ("<PARAM id=\"midPan\" value=\"inf\"/><PARAM id=\"rightPan\" value=\"-inf\"/>"),
           { { "midPan", 100.0f }, { "rightPan", -100.0f } } },
         { "unknown ids, elements without id and extra attributes and children",

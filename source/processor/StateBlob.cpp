@@ -113,14 +113,14 @@ bool holdsAPropertyTwice (const juce::ValueTree& tree, std::vector<const void*>&
 }
 
 // The framework reads "nan" as a number and would pass it through the
-// parameter's range unclamped; like any other text that is not a number it
-// reads as 0 instead.
+// parameter's range unclamped. A NaN stands for no value, so the element loses
+// its value and the parameter takes its default, as for an element without one.
 void replaceNotANumberValues (juce::ValueTree& tree)
 {
     for (auto child : tree)
         if (const auto* value = child.getPropertyPointer (valueProperty))
             if (std::isnan ((double) *value))
-                child.setProperty (valueProperty, 0.0f, nullptr);
+                child.removeProperty (valueProperty, nullptr);
 }
 
 // When the value-tree state takes a new tree, it gives each parameter that the
