@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 using namespace processorharness;
@@ -20,11 +21,16 @@ TEST (BlockCallback, SoftClipperFigures)
     const Case cases[] {
         { 0.0f, 0.0f }, { 0.5f, 0.6875f }, { -0.5f, -0.6875f }, { 1.0f, 1.0f }, { 1.5f, 1.0f },
         { -1.0f, -1.0f }, { -2.0f, -1.0f }, { 1.0e30f, 1.0f }, { -1.0e30f, -1.0f },
-        { inf, 1.0f }, { -inf, -1.0f }, { nan, 1.0f },
+        { inf, 1.0f }, { -inf, -1.0f }, { nan, 0.0f }, { -nan, 0.0f },
     };
 
+    // Compared by their bits, so that a NaN out never passes for a number and
+    // -0 never for 0.
     for (const auto& c : cases)
-        EXPECT_EQ (QBPlauvixAudioProcessor::softClip (c.in), c.out) << c.in;
+    {
+        const auto out = QBPlauvixAudioProcessor::softClip (c.in);
+        EXPECT_EQ (std::memcmp (&out, &c.out, sizeof (float)), 0) << c.in << " gave " << out;
+    }
 
     EXPECT_NEAR (QBPlauvixAudioProcessor::softClip (0.6875f), 0.8688f, 5.0e-5f);
 

@@ -262,6 +262,47 @@ TEST_F (HostRender, MatchesTheProcessorRunInProcess)
     }
 }
 
+// "nan" passes the plug-in's own text conversion as NaN and crosses the VST3
+// boundary as a NaN normalised value, which the framework hands to the
+// parameter unchanged: the render must be the one at the defaults, not a
+// full-scale constant.
+TEST_F (HostRender, NotANumberSettingsRenderAsTheDefaults)
+{
+    const auto input = makeTestSignal (2);
+    const auto inputFile = folder.getChildFile ("in.wav");
+    ASSERT_TRUE (TestWavFiles::writeFloat (inputFile, input, fileRate));
+    const auto expected = renderInProcess (input, fileRate, 512, {});
+
+    for (const auto* setting : { "Width=nan", "Mix=nan" })
+    {
+        SCOPED_TRACE (setting);
+        const auto outputFile = folder.getChildFile ("out.wav");
+        outputFile.deleteFile();
+
+        const auto run = runHost ({ "render", pluginPath, inputFile.getFullPathName(), outputFile.getFullPathName(),
+                                    "--block", "512", "--set", setting });
+        ASSERT_TRUE (run.finished) << run.output;
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto rendered = TestWavFiles::read (outputFile);
+        ASSERT_EQ (rendered.samples.getNumChannels(), 2);
+        ASSERT_EQ (rendered.samples.getNumSamples(), input.getNumSamples());
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            double sum = 0.0;
+
+            for (int i = 0; i < rendered.samples.getNumSamples(); ++i)
+                sum += rendered.samples.getSample (ch, i);
+
+            EXPECT_LT (std::abs (sum / rendered.samples.getNumSamples()), 0.01) << "channel " << ch;
+        }
+
+        const auto difference = compare (rendered.samples, expected);
+        EXPECT_EQ (difference.numDiffering, 0) << "largest difference " << difference.largest;
+    }
+}
+
 using HostErrors = TempFolderTest;
 
 TEST_F (HostErrors, FailWithAMessageAndNoOutput)

@@ -11,7 +11,7 @@ namespace
 constexpr auto infinity = std::numeric_limits<float>::infinity();
 
 // What each unusable input must behave like: the input clipper bounds
-// everything before the engine, NaN to the upper bound, and denormals count
+// everything before the engine, NaN counts as silence, and denormals count
 // as zero while the callback runs.
 struct SpecialInput
 {
@@ -20,8 +20,8 @@ struct SpecialInput
 };
 
 const SpecialInput specialInputs[] {
-    { "NaN", std::numeric_limits<float>::quiet_NaN(), 1.0e30f },
-    { "-NaN", -std::numeric_limits<float>::quiet_NaN(), 1.0e30f },
+    { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    { "-NaN", -std::numeric_limits<float>::quiet_NaN(), 0.0f },
     { "+infinity", infinity, 1.0e30f },
     { "-infinity", -infinity, -1.0e30f },
     { "largest float", std::numeric_limits<float>::max(), 1.0e30f },
@@ -35,14 +35,19 @@ struct Setting
     int channels;
     float inputDb;
     bool maximumDrive;
+    int blockSize;
 };
 
+// Blocks of 7 leave three samples of every block to the clippers' one-sample
+// path, and place each unusable sample in every lane of the four-sample one.
 const Setting settings[] {
-    { "stereo defaults", 2, 0.0f, false },
-    { "mono defaults", 1, 0.0f, false },
-    { "stereo, input -24 dB", 2, -24.0f, false },
-    { "stereo, maximum drive", 2, 24.0f, true },
-    { "mono, maximum drive", 1, 24.0f, true },
+    { "stereo defaults", 2, 0.0f, false, 256 },
+    { "mono defaults", 1, 0.0f, false, 256 },
+    { "stereo, input -24 dB", 2, -24.0f, false, 256 },
+    { "stereo, maximum drive", 2, 24.0f, true, 256 },
+    { "mono, maximum drive", 1, 24.0f, true, 256 },
+    { "stereo defaults, blocks of 7", 2, 0.0f, false, 7 },
+    { "mono, maximum drive, blocks of 7", 1, 24.0f, true, 7 },
 };
 
 std::unique_ptr<QBPlauvixAudioProcessor> makeForSetting (const Setting& s)
@@ -83,8 +88,8 @@ TEST (Robustness, UnusableInputSamplesActLikeTheirBoundedStandIns)
                 for (int i = ch * 5; i < 2048; i += 97)
                     withStandIn.setSample (ch, i, special.behavesLike);
 
-            processInBlocks (*subject, withSpecial, 256);
-            processInBlocks (*reference, withStandIn, 256);
+            processInBlocks (*subject, withSpecial, setting.blockSize);
+            processInBlocks (*reference, withStandIn, setting.blockSize);
 
             ASSERT_TRUE (allFinite (withSpecial));
             EXPECT_EQ (countBitDifferences (withSpecial, withStandIn), 0);
@@ -112,10 +117,107 @@ TEST (Robustness, BlocksOfNonNumbersLeaveNoLastingTrace)
             for (int ch = 0; ch < setting.channels; ++ch)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), special.value, 4800);
 
-            processInBlocks (*processor, buffer, 256);
+            processInBlocks (*processor, buffer, setting.blockSize);
 
             ASSERT_TRUE (allFinite (buffer));
             EXPECT_LT (peak (buffer, 3 * 48000 - 4800, 4800), 1.0e-4f);
+        }
+    }
+}
+
+namespace
+{
+// Settings under which each parameter below changes the sound: a mid band
+// and a left band on, the mid saturation and the left compressor driven.
+void makeEveryCaseAudible (QBPlauvixAudioProcessor& processor)
+{
+    setRaw (processor, "midFilterFreq2", 1000.0f);
+    setRaw (processor, "midFilterGain2", 9.0f);
+    setRaw (processor, "midFilterQ2", 3.0f);
+    setRaw (processor, "midFilterGain3", 9.0f);
+    setRaw (processor, "leftFilterFreq4", 6000.0f);
+    setRaw (processor, "leftFilterShelf4", 0.0f);
+    setRaw (processor, "midDistColor", 2.0f);
+    setRaw (processor, "leftCompressGain", 12.0f);
+}
+
+struct NotANumberCase
+{
+    const char* id;
+    float otherValue;  // a value whose sound differs from the default's
+};
+
+const NotANumberCase notANumberCases[] {
+    { "width", 50.0f },          { "mix", 40.0f },           { "input", 6.0f },
+    { "output", -6.0f },         { "leftPan", 30.0f },       { "midVol", -9.0f },
+    { "midFilterQ2", 12.0f },    { "midFilterGain2", -6.0f }, { "leftFilterQ4", 5.0f },
+    { "midFilterFreq3", 3000.0f }, { "midDistGain", 12.0f }, { "leftCompressType", 3.0f },
+};
+
+juce::AudioBuffer<float> renderNoise (QBPlauvixAudioProcessor& processor, juce::int64 seed)
+{
+    auto buffer = noise (2, 4096, 0.7f, seed);
+    processInBlocks (processor, buffer, 256);
+    return buffer;
+}
+
+// The case's parameter moved to its other value and then given its last
+// normalised value, either before the processor is prepared or while it
+// plays (after a stretch at the other value); what follows is returned.
+juce::AudioBuffer<float> renderAfterLastChange (const NotANumberCase& c, bool whilePlaying, float lastValue)
+{
+    QBPlauvixAudioProcessor processor;
+
+    if (whilePlaying)
+        processor.prepareToPlay (48000.0, 256);
+
+    makeEveryCaseAudible (processor);
+    setRaw (processor, c.id, c.otherValue);
+
+    if (whilePlaying)
+        renderNoise (processor, 23);
+
+    parameter (processor, c.id).setValueNotifyingHost (lastValue);
+
+    if (std::isnan (lastValue))
+    {
+        EXPECT_TRUE (std::isnan (raw (processor, c.id))) << "the parameter did not take the NaN";
+    }
+
+    if (! whilePlaying)
+        processor.prepareToPlay (48000.0, 256);
+
+    return renderNoise (processor, 17);
+}
+} // namespace
+
+// A host may send NaN as a normalised value, and the framework passes it to the
+// parameter unchanged. Whether it arrives before the processor is prepared or
+// while it plays, it must sound as the parameter's default does, to the bit,
+// away from whatever value it replaced.
+TEST (Robustness, NotANumberParameterValuesActAsTheDefaults)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& c : notANumberCases)
+    {
+        SCOPED_TRACE (c.id);
+        QBPlauvixAudioProcessor fresh;
+        auto& p = parameter (fresh, c.id);
+        const auto defaultValue = p.getDefaultValue();
+        const auto otherValue = p.convertTo0to1 (c.otherValue);
+
+        for (const auto whilePlaying : { false, true })
+        {
+            SCOPED_TRACE (whilePlaying ? "sent while playing" : "sent before preparing");
+            const auto expected = renderAfterLastChange (c, whilePlaying, defaultValue);
+            ASSERT_GT (countBitDifferences (renderAfterLastChange (c, whilePlaying, otherValue), expected), 0)
+                << "the case is not audible";
+
+            const auto output = renderAfterLastChange (c, whilePlaying, nan);
+            ASSERT_TRUE (allFinite (output));
+            EXPECT_LE (peak (output, 0, output.getNumSamples()), 1.0f);
+            EXPECT_EQ (countBitDifferences (output, expected), 0);
         }
     }
 }

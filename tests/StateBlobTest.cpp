@@ -215,11 +215,11 @@ std::vector<AcceptedCase> acceptedCases()
         { "text that is not a number",
           tree ("<PARAM id=\"midVol\" value=\"loud\"/><PARAM id=\"leftFilterFreq1\" value=\"\"/><PARAM id=\"output\" value=\"0x10\"/>"),
           { { "midVol", 0.0f }, { "leftFilterFreq1", 19.0f }, { "output", 0.0f } } },
-        // Not a number stands for no value: the parameter's default, as when
-        // the value is missing.
-        { "not a number, in any case and sign",
-          tree ("<PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"width\" value=\" -NaN\"/><PARAM id=\"midVol\" value=\"NAN(1)\"/>"),
-          { { "mix", 100.0f }, { "width", 0.0f }, { "midVol", 0.0f } } },
+        // Defaults that 0 would not give, and a value whose default is 0.
+        { "NaN in any spelling",
+          tree ("<PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"midFilterQ2\" value=\"-nan\"/>"
+                "<PARAM id=\"leftPan\" value=\"NaN\"/><PARAM id=\"midVol\" value=\" NAN(1) \"/>"),
+          { { "mix", 100.0f }, { "midFilterQ2", 0.7f }, { "leftPan", -100.0f }, { "midVol", 0.0f } } },
         // However large the exponent, a number beyond the range clamps to it;
         // the framework's conversion wrapped some exponents round to small ones.
         { "exponents beyond any double",

@@ -2,9 +2,9 @@
 
 float QBPlauvixAudioProcessor::softClip (float v) noexcept
 {
-    // std::min/std::max in this order also turn NaN into a bound, so nothing
-    // that is not a number gets past the clipper.
-    const auto c = std::max (-1.0f, std::min (1.0f, v));
+    // A NaN sample counts as silence: bounding it would make it full scale.
+    // Everything else, infinities included, is bounded by std::min/std::max.
+    const auto c = std::max (-1.0f, std::min (1.0f, v == v ? v : 0.0f));
     const auto wide = (double) c;
     const auto y = (float) (1.5 * wide - ((0.5 * wide) * wide) * wide);
     return y < -1.0f ? -1.0f : (y > 1.0f ? 1.0f : y);
@@ -13,12 +13,13 @@ float QBPlauvixAudioProcessor::softClip (float v) noexcept
 namespace
 {
 #if PLAUVIX_VECTOR_SSE2
-// softClip on four samples with the same arithmetic: minps/maxps with these
-// operand orders pick the bound for NaN just as std::min/std::max do, and the
-// polynomial runs in double precision, two lanes at a time.
+// softClip on four samples with the same arithmetic: the ordered mask clears
+// the NaN lanes to +0 as the scalar test does, minps/maxps bound the rest,
+// and the polynomial runs in double precision, two lanes at a time.
 __m128 softClip4 (__m128 v) noexcept
 {
-    const auto c = _mm_max_ps (_mm_min_ps (v, _mm_set1_ps (1.0f)), _mm_set1_ps (-1.0f));
+    const auto numbers = _mm_and_ps (v, _mm_cmpord_ps (v, v));
+    const auto c = _mm_max_ps (_mm_min_ps (numbers, _mm_set1_ps (1.0f)), _mm_set1_ps (-1.0f));
     const auto polynomial = [] (__m128d w)
     {
         return _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (1.5), w),

@@ -44,6 +44,14 @@ struct ParameterSpec
 // Every parameter in host order.
 const std::array<ParameterSpec, numParameters>& parameterSpecs();
 
+// Every parameter's default in host order, as a constant the audio thread can
+// read without the guarded static behind parameterSpecs().
+inline constexpr std::array<float, numParameters> parameterDefaults {{
+#define PLAUVIX_PARAMETER(id, name, start, end, interval, skew, defaultValue) defaultValue,
+#include "ParameterList.def"
+#undef PLAUVIX_PARAMETER
+}};
+
 // Snapshot indices of one strip's parameters. The mid strip has no flip switch.
 struct StripIndices
 {

@@ -148,13 +148,22 @@ size_t QBPlauvixAudioProcessor::idTableSlot (const char* text) noexcept
     return (size_t) (mixed >> 56) % idTableSize;
 }
 
-// Compared by their bits so that even a NaN compares equal to itself.
+// Compared by their bits, so that a store of -0 over 0 counts as a change too.
 static bool sameBits (float a, float b) noexcept
 {
     std::uint32_t x, y;
     std::memcpy (&x, &a, sizeof (x));
     std::memcpy (&y, &b, sizeof (y));
     return x == y;
+}
+
+// What the engine is given for a raw value. A host can send NaN, which the
+// framework passes through the parameter's range unchanged, and the engine
+// would turn it into a full-scale output or a filter reset on every sub-block;
+// it stands for the parameter's default instead. One compare per entry.
+static float engineValue (float raw, size_t index) noexcept
+{
+    return raw == raw ? raw : parameterDefaults[index];
 }
 
 void QBPlauvixAudioProcessor::updateParameterSnapshot()
@@ -164,7 +173,7 @@ void QBPlauvixAudioProcessor::updateParameterSnapshot()
 
     for (size_t i = 0; i < rawValues.size(); ++i)
     {
-        stored[i] = rawValues[i]->load();
+        stored[i] = engineValue (rawValues[i]->load(), i);
         snapshot.setUncounted ((int) i, stored[i]);
     }
 
@@ -174,7 +183,8 @@ void QBPlauvixAudioProcessor::updateParameterSnapshot()
     // after its stores each refresh checks every entry against its value again
     // and stores the newer one where it moved, until a pass finds none moved;
     // whichever store lands last has then seen the latest value. Lock-free: a
-    // further pass only happens because another change was made.
+    // further pass only happens because another change was made. What is
+    // compared is what a value becomes for the engine, which is what is stored.
     for (auto moved = true; moved;)
     {
         std::atomic_thread_fence (std::memory_order_seq_cst);
@@ -182,7 +192,7 @@ void QBPlauvixAudioProcessor::updateParameterSnapshot()
 
         for (size_t i = 0; i < rawValues.size(); ++i)
         {
-            const auto latest = rawValues[i]->load();
+            const auto latest = engineValue (rawValues[i]->load(), i);
 
             if (! sameBits (latest, stored[i]))
             {
@@ -202,7 +212,7 @@ void QBPlauvixAudioProcessor::updateSnapshotEntry (int index)
 {
     auto& snapshot = engine.getSnapshot();
     const auto& raw = *rawValues[(size_t) index];
-    auto stored = raw.load();
+    auto stored = engineValue (raw.load(), (size_t) index);
     snapshot.setUncounted (index, stored);
 
     // The same mend as in updateParameterSnapshot(), for the one entry: another
@@ -211,7 +221,7 @@ void QBPlauvixAudioProcessor::updateSnapshotEntry (int index)
     for (;;)
     {
         std::atomic_thread_fence (std::memory_order_seq_cst);
-        const auto latest = raw.load();
+        const auto latest = engineValue (raw.load(), (size_t) index);
 
         if (sameBits (latest, stored))
             break;
