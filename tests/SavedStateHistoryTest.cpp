@@ -16,6 +16,7 @@
 // C-locale cases are then skipped), and review the difference before
 // committing it: a changed expectation means old projects restore differently.
 
+#include "support/ScopedLocale.h"
 #include "support/StateBlobs.h"
 
 #include <gtest/gtest.h>
@@ -185,25 +186,6 @@ RestoreResult restoreIntoFreshProcessor (const juce::MemoryBlock& blob)
     restore (processor, blob);
     return { rawValues (processor.getValueTreeState()), save (processor) };
 }
-
-// Sets the C library's locale for the scope and puts the previous one back.
-class ScopedLocale
-{
-public:
-    explicit ScopedLocale (const char* locale)
-        : previous (std::setlocale (LC_ALL, nullptr))
-    {
-        applied = std::setlocale (LC_ALL, locale) != nullptr;
-    }
-
-    ~ScopedLocale()   { std::setlocale (LC_ALL, previous.c_str()); }
-
-    bool wasApplied() const   { return applied; }
-
-private:
-    std::string previous;
-    bool applied = false;
-};
 
 struct HistoryCase
 {

@@ -2,6 +2,7 @@
 // what they set, and the blobs it refuses.
 
 #include "support/ProcessorHarness.h"
+#include "support/ScopedLocale.h"
 #include "support/StateBlobs.h"
 #include "support/Watchdog.h"
 
@@ -579,27 +580,6 @@ TEST (StateBlobRestore, DeepBlobsOnASmallStackChangeNothingAndTheDeepestTakenSti
     expectSnapshotFollowsParameters (*processor);
 }
 
-namespace
-{
-// Sets the C library's locale for the scope, as a host may have it.
-class ScopedLocale
-{
-public:
-    explicit ScopedLocale (const char* name) : previous (std::setlocale (LC_ALL, nullptr))
-    {
-        active = std::setlocale (LC_ALL, name) != nullptr;
-    }
-
-    ~ScopedLocale()   { std::setlocale (LC_ALL, previous.c_str()); }
-
-    bool isActive() const   { return active; }
-
-private:
-    std::string previous;
-    bool active = false;
-};
-} // namespace
-
 // The framework's parser read name characters by the locale; the reader now
 // takes a blob the same way whatever the host's locale is.
 TEST (StateBlobRestore, NamesAndValuesOutsideAsciiRestoreTheSameInTheCAndAUtf8Locale)
@@ -622,7 +602,7 @@ TEST (StateBlobRestore, NamesAndValuesOutsideAsciiRestoreTheSameInTheCAndAUtf8Lo
         {
             const ScopedLocale scoped (locale);
 
-            if (! scoped.isActive())
+            if (! scoped.wasApplied())
                 GTEST_SKIP() << "no locale " << locale << " on this machine";
 
             auto processor = makeUnusualInstance();
