@@ -344,6 +344,51 @@ TEST (StateBlobRestore, TheStateSavedAfterEachAcceptedBlobRestoresTheSame)
     }
 }
 
+// A value the parameter takes only after snapping or rounding is saved as the
+// parameter's value, whether or not the restore changed the parameter: an
+// instance that held that value already once saved the blob's own text, and
+// another instance the snapped value.
+TEST (StateBlobRestore, AValueBetweenStepsIsSavedAsTheParametersValueWhateverItHeldBefore)
+{
+    struct Case { const char* id; const char* text; };
+    const Case cases[] {
+        { "midPhase", "0.7" },
+        { "midVol", "1.234" },
+        { "leftCompressType", "1.6" },
+        { "midFilterFreq2", "1234.567" },
+        { "mix", "nan" },
+        { "width", "-5" },
+        { "rightPan", "-1e400" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id + juce::String ("=") + c.text);
+        const auto blob = rootHolding ("<PARAM id=\"" + std::string (c.id) + "\" value=\"" + c.text + "\"/>");
+
+        // The value the parameter takes from the text.
+        QBPlauvixAudioProcessor scratch;
+        restore (scratch, blob);
+        const auto taken = processorharness::raw (scratch, c.id);
+
+        QBPlauvixAudioProcessor fresh, holding;
+        processorharness::setRaw (holding, c.id, taken);
+        ASSERT_EQ (processorharness::raw (holding, c.id), taken);
+        processorharness::setRaw (fresh, c.id, taken == 0.0f ? 50.0f : 0.0f);
+
+        // Saving writes the pending values into the trees, as the value-tree
+        // state's timer would have long before a host restores.
+        save (fresh);
+        save (holding);
+
+        restore (fresh, blob);
+        restore (holding, blob);
+
+        EXPECT_EQ (processorharness::raw (fresh, c.id), taken);
+        EXPECT_EQ (save (fresh), save (holding));
+    }
+}
+
 // Every changed value in the cases above differs from the unusual instance's,
 // or the cases could not tell a restore from nothing.
 TEST (StateBlobRestore, CasesChangeWhatTheyName)
@@ -495,6 +540,13 @@ std::vector<RefusedCase> refusedCases()
         { "4,093 more names", rootHolding ("<PARAM id=\"mix\" value=\"1\"/>" + elementsWithNames (4093)) },
         { "200,000 more names", rootHolding ("<PARAM id=\"mix\" value=\"1\"/>" + elementsWithNames (200000)) },
         { "257 attributes in one element", rootHolding (elementWithAttributes ("PARAM id=\"mix\" value=\"1\"", 255)) },
+        // Blobs within every limit whose next save would not be: the restore
+        // adds PARAM, id and value to the names, and the framework writes a
+        // '"' as "&quot;", so 180 kB of them are saved as over a megabyte.
+        { "4,096 names of its own, none of those a restore adds",
+          makeRawBlob (declarationAndSpace + "<PARAMETERS>" + elementsWithNames (4095) + "</PARAMETERS>") },
+        { "a value that its save writes six times as long",
+          rootHolding ("<PARAM id=\"mix\" value=\"1\" note='" + std::string (180000, '"') + "'/>") },
         { "200,000 attributes in one element", rootHolding (elementWithAttributes ("PARAM id=\"mix\" value=\"1\"", 199998)) },
         // A saved state is a few kilobytes; a megabyte of text is not one.
         { "more than a megabyte of text",

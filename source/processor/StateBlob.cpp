@@ -31,12 +31,16 @@ int parameterIndexOf (const juce::var& id)
     return found == indexById.end() ? -1 : found->second;
 }
 
-// Turns the text of every value that names a parameter into a number here,
-// by the one well-defined conversion, so that the framework's own (which has
-// undefined behaviour on huge exponents) never sees it. Not a number reads as
-// the parameter's default; anything else is held to its range, which the
-// value-tree state would do anyway. Returns which parameters the tree names.
-std::array<bool, numParameters> readParameterValues (juce::ValueTree& tree)
+// Puts in place of every value that names a parameter the value that the
+// parameter will take from it, so that the framework's own conversion (which
+// has undefined behaviour on huge exponents) never sees the text, and so that
+// the next save holds the parameter's value whether or not the restore
+// changed it (the value-tree state only writes a value back when it changed
+// one: "0.7" for a switch already on would stay "0.7" in one instance and be
+// saved as "1.0" by another). The text is read by the one well-defined
+// conversion; not a number, or no value at all, stands for the default, and
+// anything that is not text reads as 0. Returns which parameters the tree names.
+std::array<bool, numParameters> readParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
 {
     std::array<bool, numParameters> named {};
 
@@ -48,16 +52,22 @@ std::array<bool, numParameters> readParameterValues (juce::ValueTree& tree)
             continue;
 
         named[(size_t) index] = true;
-        const auto& value = child.getProperty (valueProperty);
-
-        if (! value.isString())
-            continue;
-
         const auto& spec = parameterSpecs()[(size_t) index];
-        const auto number = NumberText::readLeading (value.toString().toRawUTF8()).value;
-        const auto legal = std::isnan (number) ? (double) spec.defaultValue
-                                               : juce::jlimit ((double) spec.start, (double) spec.end, number);
-        child.setProperty (valueProperty, legal, nullptr);
+        const auto* value = child.getPropertyPointer (valueProperty);
+
+        auto number = (double) spec.defaultValue;
+
+        if (value != nullptr && value->isString())
+            number = NumberText::readLeading (value->toString().toRawUTF8()).value;
+        else if (value != nullptr)
+            number = 0.0;
+
+        if (std::isnan (number))
+            number = spec.defaultValue;
+
+        auto& parameter = *apvts.getParameter (spec.id);
+        const auto inRange = (float) juce::jlimit ((double) spec.start, (double) spec.end, number);
+        child.setProperty (valueProperty, parameter.convertFrom0to1 (parameter.convertTo0to1 (inRange)), nullptr);
     }
 
     return named;
@@ -83,6 +93,31 @@ void keepUnnamedParameters (juce::ValueTree& tree, const std::array<bool, numPar
         child.setProperty (valueProperty, apvts.getRawParameterValue (id)->load(), nullptr);
         tree.appendChild (child, nullptr);
     }
+}
+
+// Whether the tree, written as a save writes it, makes a blob that the reader
+// takes back: a restore that leaves a state it cannot restore from its own
+// save has lost it. The save can outgrow the blob, for the framework writes
+// characters such as '"' or 'é' as references, and the restore adds the
+// names PARAM, id and value; the one reader, counting only, decides.
+bool savesAsABlobThatRestores (const juce::ValueTree& tree)
+{
+    const auto xml = tree.createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    const auto text = StateBlobText::find (blob.getData(), blob.getSize());
+
+    struct Counting : XmlDocumentReader::Builder
+    {
+        bool startElement (const char*, const char**) override   { return true; }
+        bool endElement() override                                  { return true; }
+    } counting;
+
+    return text.has_value() && XmlDocumentReader::read (*text, counting);
 }
 
 // The tree a blob holds, or an invalid one when the blob is refused.
@@ -123,8 +158,12 @@ void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInB
         if (! newState.isValid())
             return;
 
-        const auto named = readParameterValues (newState);
+        const auto named = readParameterValues (newState, apvts);
         keepUnnamedParameters (newState, named, apvts);
+
+        if (! savesAsABlobThatRestores (newState))
+            return;
+
         apvts.replaceState (newState);
     }
     catch (...)
