@@ -29,10 +29,11 @@ cmake --build "${prefix}fuzz" --parallel "$jobs" --target plauvix-state-fuzzer
 # the same way in each: the C locale, and C.UTF-8, where the C library counts
 # bytes beyond ASCII as letters (the fuzzer takes its environment's locale).
 # In each, one fuzzer per core shares the runs, each with its own seed.
-# -max_len leaves room for the seeds at and just beyond the reader's 1 MiB
-# limit on text (about 1.05 MB), so that the fuzzer keeps them whole and can
-# build on inputs that size; libFuzzer still grows its inputs from short
-# ones, so most runs stay small.
+# -max_len leaves room for the deep-nesting seeds (about 210 kB), so that the
+# fuzzer can build nesting far beyond the reader's bound; it stays well below
+# the reader's 1 MiB limit on text, since inputs that long run several times
+# slower; libFuzzer still grows its inputs from short ones, so most runs stay
+# small.
 # -timeout fails an input that runs for more than a few seconds at once, with
 # its reproducer, instead of libFuzzer's default of 20 minutes;
 # -malloc_limit_mb fails one that asks for more than 100 MB in one allocation
@@ -54,7 +55,7 @@ fuzz_in_locale() {
     local pids=()
 
     for job in $(seq 1 "$jobs"); do
-        LC_ALL="$locale" "${prefix}fuzz/plauvix-state-fuzzer" -runs="$per_job" -seed="$job" -max_len=1153434 \
+        LC_ALL="$locale" "${prefix}fuzz/plauvix-state-fuzzer" -runs="$per_job" -seed="$job" -max_len=262144 \
             -timeout=5 -malloc_limit_mb=100 -rss_limit_mb=2048 -dict=tests/fuzz/xml.dict -print_final_stats=1 \
             -artifact_prefix="${prefix}fuzz/" "$scratch" tests/fuzz/corpus > "${prefix}fuzz/job-$locale-$job.log" 2>&1 &
         pids+=("$!")

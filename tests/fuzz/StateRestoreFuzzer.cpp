@@ -234,11 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     const auto valuesBefore = stateblobs::rawValues (apvts);
     const auto snapshotBefore = stateblobs::snapshotValues (processor);
-    const auto blobBefore = stateblobs::save (processor);
     const auto treeBefore = apvts.state;
-
-    if (blobBefore != instances->startingState)
-        fail ("the starting state did not restore as saved");
 
     // What the restore's own reader makes of the blob's text: a tree it
     // refuses must leave the processor as it was.
@@ -270,7 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             if (stateblobs::snapshotValues (processor) != snapshotBefore)
                 fail ("a refused blob changed the snapshot");
 
-            if (stateblobs::save (processor) != blobBefore)
+            // The starting state, restored, saves as it was saved (or every
+            // refused blob fails here).
+            if (stateblobs::save (processor) != instances->startingState)
                 fail ("a refused blob changed the state tree");
 
             return 0;

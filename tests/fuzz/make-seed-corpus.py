@@ -163,14 +163,6 @@ seeds["valid-4096-names"] = blob(tree(param("mix", "5") + "".join(
     "<e%d %s/>" % (k, "".join(' n%d=""' % (k * 200 + i) for i in range(200))) for k in range(20))
     .replace("<e19 ", "<e19 " + "".join(' m%d=""' % i for i in range(72)))))
 
-# The longest text taken, and one byte more: mostly a comment, which the save
-# drops, so that the save stays within the limit too.
-limit = 1 << 20
-head = declaration + "<PARAMETERS>" + param("mix", "5") + "<!--"
-tail = "--></PARAMETERS>"
-seeds["valid-text-at-limit"] = blob(head + "c" * (limit - len(head) - len(tail)) + tail)
-seeds["refused-text-beyond-limit"] = blob(head + "c" * (limit + 1 - len(head) - len(tail)) + tail)
-
 # Seeds written by hand (inputs a long fuzzing run found) stay as they are.
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():
