@@ -219,6 +219,30 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
+extern "C" size_t LLVMFuzzerMutate (std::uint8_t* data, size_t size, size_t maxSize);
+
+// libFuzzer's own mutations, after which half of the blobs that start with
+// the magic get a length field that spans the whole rest of the blob, as a
+// save's does. Otherwise a length copied from a seed would cut off every
+// insertion beyond its text's end, and every text made longer would lose its
+// closing tag.
+extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    size = LLVMFuzzerMutate (data, size, maxSize);
+
+    if ((seed & 1) != 0 && size > StateBlobText::headerSize && size - StateBlobText::headerSize <= 0x7fffffffu
+        && ((std::uint32_t) data[0] | (std::uint32_t) data[1] << 8 | (std::uint32_t) data[2] << 16
+            | (std::uint32_t) data[3] << 24) == StateBlobText::magic)
+    {
+        const auto length = (std::uint32_t) (size - StateBlobText::headerSize);
+
+        for (int i = 0; i < 4; ++i)
+            data[4 + i] = (std::uint8_t) (length >> (8 * i));
+    }
+
+    return size;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     // The framework's pool of names sweeps out unused ones only every 30 s;
