@@ -26,8 +26,9 @@ cmake --build "${prefix}fuzz" --parallel "$jobs" --target plauvix-state-fuzzer
 
 # New inputs go to a scratch corpus; the seeds in the repository stay as they are.
 # The runs are split between two locales, since the restore must read a blob
-# the same way in each: the C locale, and C.UTF-8, where the C library counts
-# bytes beyond ASCII as letters (the fuzzer takes its environment's locale).
+# the same way in each: the C locale, and C.UTF-8, where the C library's
+# wide-character classes (which the framework's character tests use) know
+# letters and spaces beyond ASCII. The fuzzer takes its environment's locale.
 # In each, one fuzzer per core shares the runs, each with its own seed.
 # -max_len leaves room for the deep-nesting seeds (about 210 kB), so that the
 # fuzzer can build nesting far beyond the reader's bound; it stays well below
