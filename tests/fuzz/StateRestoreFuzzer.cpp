@@ -148,10 +148,12 @@ juce::ValueTree withoutParameterValues (const juce::MemoryBlock& saved)
     return tree;
 }
 
+// Compared as text written out: the trees' own comparison hands memcmp a null
+// pointer for an empty block (base64:x="0."), which UBSan rightly reports.
 bool sameButForParameterValues (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
     const auto treeA = withoutParameterValues (a);
-    return treeA.isValid() && treeA.isEquivalentTo (withoutParameterValues (b));
+    return treeA.isValid() && treeA.toXmlString() == withoutParameterValues (b).toXmlString();
 }
 
 // Restores and turns anything that escapes into a finding: a host's wrapper

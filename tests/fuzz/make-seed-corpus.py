@@ -134,6 +134,11 @@ for i, v in enumerate(blocks):
     seeds["block-size-%d" % i] = blob(tree('<PARAM id="mix" base64:value="%s"/>' % v))
     seeds["block-size-%d-other" % i] = blob(tree('<PARAM id="mix" value="5" base64:note="%s"/>' % v))
 
+# An empty block beside a value between steps: two saves then differ in that
+# value, and the fuzzer compares the rest of them, the empty block included.
+seeds["odd-empty-block-between-steps"] = blob(tree('<PARAM id="midPhase" value="0.7" base64:note="0."/>'
+                                                   + param("midVol", "1.234")))
+
 # Values whose building from references once took time with the square of
 # their length.
 seeds["odd-many-references-in-a-value"] = blob(tree('<PARAM id="mix" value="5" note="%s"/>' % ("&#59;" * 20000)))
