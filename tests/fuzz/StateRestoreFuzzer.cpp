@@ -316,8 +316,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const auto saved = stateblobs::save (processor);
     checkSaveWithinLimits (saved);
 
-    // The checking instance starts elsewhere, so that a save it refused could
-    // not pass for one it took.
+    // The checking instance starts from other values, so that its save shows
+    // what the saved text sets on its own, not only where it agrees with what
+    // the instance already had.
     auto& check = instances->check;
     stateblobs::restore (check, instances->otherState);
     const auto checkTreeBefore = check.getValueTreeState().state;
