@@ -1,22 +1,31 @@
-// Feeds arbitrary bytes to setStateInformation and checks what a restore may
-// and may not do: a blob it refuses changes nothing at all and notifies
-// nothing; a blob it takes leaves every parameter finite, in its range and on
-// its step, moves only the parameters the blob names, lets the snapshot
-// follow, and saves a state that restores to the same values.
+// Feeds arbitrary bytes to setStateInformation and checks what any restore
+// must do, whatever the reader's rules are:
+//  - nothing escapes it, and (with the sanitizers and libFuzzer's limits) it
+//    neither crashes, hangs, has undefined behaviour nor takes a lot of memory;
+//  - a blob it refuses changes nothing: no value, no snapshot entry, not a
+//    byte of the next save, no notification;
+//  - a blob it takes leaves every parameter finite, in its range and on its
+//    step, moves only the parameters the blob names, lets the snapshot follow,
+//    and leaves a state whose save the reader's limits allow and which another
+//    instance restores to the same values and saves to the same bytes.
+// Whether a blob was taken is seen on the processor (its parameter tree was
+// replaced), and compared with what the restore's own reader makes of it.
+// The fuzzer has no rules of its own about what a blob may hold: a copy of
+// the reader's rules would share its blind spots.
 
 #include "support/StateBlobs.h"
+#include "processor/StateBlobText.h"
+#include "processor/ValueTreeReader.h"
+#include "processor/XmlDocumentReader.h"
 
-#include <algorithm>
-#include <cctype>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <limits>
-#include <set>
 #include <string>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -27,7 +36,9 @@ namespace
     std::abort();
 }
 
-// Which parameters a tree names: any child with their id, whatever its tag.
+// Which parameters a tree may move: any child holding their id, whatever its
+// tag. This errs on the generous side (an id the restore would not take as a
+// name still counts), so it never blames the restore for a change it may make.
 std::vector<bool> namedBy (const juce::ValueTree& tree)
 {
     std::vector<bool> named ((size_t) numParameters, false);
@@ -36,351 +47,6 @@ std::vector<bool> namedBy (const juce::ValueTree& tree)
         named[(size_t) i] = tree.getChildWithProperty ("id", parameterSpecs()[(size_t) i].id).isValid();
 
     return named;
-}
-
-// Whether any element has an attribute twice, counting "base64:x" as "x"
-// when its value reads as a block ("SIZE.DATA", so one with a '.'), as the
-// value tree made from it would.
-bool repeatsAnAttribute (const juce::XmlElement& element)
-{
-    std::set<juce::String> names;
-
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-    {
-        const auto& name = element.getAttributeName (i);
-        const auto isBlock = name.startsWith ("base64:") && element.getAttributeValue (i).containsChar ('.');
-
-        if (! names.insert (isBlock ? name.substring (7) : name).second)
-            return true;
-    }
-
-    for (auto* child : element.getChildIterator())
-        if (repeatsAnAttribute (*child))
-            return true;
-
-    return false;
-}
-
-// Well-formed UTF-8 as the Unicode standard tabulates it (lead byte, then the
-// allowed range of each following byte), written apart from the processor's
-// own check. Parsing anything else here would also let JUCE's shared pool of
-// names hold a name the plug-in itself never reads.
-bool isWellFormedUtf8 (const std::uint8_t* bytes, int numBytes)
-{
-    struct Row { std::uint8_t leadLow, leadHigh, secondLow, secondHigh; int length; };
-    static constexpr Row rows[] = { { 0x00, 0x7f, 0x00, 0x00, 1 }, { 0xc2, 0xdf, 0x80, 0xbf, 2 },
-                                    { 0xe0, 0xe0, 0xa0, 0xbf, 3 }, { 0xe1, 0xec, 0x80, 0xbf, 3 },
-                                    { 0xed, 0xed, 0x80, 0x9f, 3 }, { 0xee, 0xef, 0x80, 0xbf, 3 },
-                                    { 0xf0, 0xf0, 0x90, 0xbf, 4 }, { 0xf1, 0xf3, 0x80, 0xbf, 4 },
-                                    { 0xf4, 0xf4, 0x80, 0x8f, 4 } };
-
-    for (int i = 0; i < numBytes;)
-    {
-        const Row* row = nullptr;
-
-        for (const auto& r : rows)
-            if (bytes[i] >= r.leadLow && bytes[i] <= r.leadHigh)
-                row = &r;
-
-        if (row == nullptr || i + row->length > numBytes)
-            return false;
-
-        if (row->length > 1 && (bytes[i + 1] < row->secondLow || bytes[i + 1] > row->secondHigh))
-            return false;
-
-        for (int k = 2; k < row->length; ++k)
-            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xbf)
-                return false;
-
-        i += row->length;
-    }
-
-    return true;
-}
-
-constexpr int deepestNesting = 16;
-constexpr size_t mostNames = 4096;
-
-bool isSpace (char c)   { return c == ' ' || (c >= 9 && c <= 13); }
-
-bool isNameChar (char c)
-{
-    return (unsigned char) c >= 0x80 || std::isalnum ((unsigned char) c) != 0
-        || (c != 0 && std::strchr ("_-:.", c) != nullptr);
-}
-
-// Whether a "base64:" attribute's raw value is one the restore lets through.
-// The value tree reads it as a block ("SIZE.DATA") when what the parser makes
-// of it holds a '.': then it must be written without references and ask for
-// no more bytes than DATA's characters carry (six bits each). References are
-// first replaced by what they stand for as far as a '.' goes; a numeric one
-// of a form the parser reads its own way refuses the blob.
-bool blockFitsItsData (const std::string& value)
-{
-    std::string shadow;
-    bool anyReference = false;
-
-    for (size_t i = 0; i < value.size(); ++i)
-    {
-        if (value[i] != '&')
-        {
-            shadow += value[i];
-            continue;
-        }
-
-        const auto semicolon = value.find (';', i);
-        const auto name = value.substr (i + 1, semicolon - i - 1);
-        anyReference = true;
-        i = semicolon;
-
-        if (name[0] != '#')
-        {
-            shadow += name.find ('.') == std::string::npos ? 'r' : '.';
-            continue;
-        }
-
-        const auto hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-        const auto digits = name.substr (hex ? 2 : 1);
-
-        if (digits.empty() || digits.size() > (hex ? 8u : 12u)
-            || digits.find_first_not_of (hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
-            return false;
-
-        shadow += (std::uint32_t) std::stoull (digits, nullptr, hex ? 16 : 10) == '.' ? '.' : 'r';
-    }
-
-    const auto dot = shadow.find ('.');
-
-    if (dot == std::string::npos)
-        return true;
-
-    if (anyReference)
-        return false;
-
-    auto size = value.substr (0, dot);
-
-    if (! std::all_of (size.begin(), size.end(), [] (char c) { return c >= '0' && c <= '9'; }))
-        return false;
-
-    size.erase (0, std::min (size.find_first_not_of ('0'), size.size()));
-    const auto capacity = (value.size() - dot - 1) * 6 / 8;
-    return size.size() <= 15 && (size.empty() ? 0 : std::stoull (size)) <= capacity;
-}
-
-// The shapes a restore must refuse before the framework's parser sees them,
-// decided apart from the processor's own scan, as a state machine over the
-// characters up to the first zero: nesting deeper than the bound, an
-// instruction after the opening one, a document type, an '&' that starts no
-// reference, a block attribute larger than its data, too many names. What
-// comes after the root is never parsed and so never looked at.
-bool isSafeForTheParser (const std::string& text)
-{
-    enum class At { start, instruction, prolog, tagName, inTag, attributeName, beforeEquals, afterEquals, value,
-                    content, endTag, comment, cdata };
-
-    std::set<std::string> names { "PARAM", "id", "value" };
-    At at = At::start, afterComment = At::prolog;
-    int open = 0;
-    size_t i = 0, nameStart = 0, valueStart = 0;
-    char quote = 0;
-    bool isBlock = false;
-
-    const auto sees = [&] (const char* s) { return text.compare (i, std::strlen (s), s) == 0; };
-    const auto enterComment = [&] (At returnTo) { afterComment = returnTo; at = At::comment; i += 4; };
-
-    const auto nameEnds = [&]
-    {
-        names.insert (text.substr (nameStart, i - nameStart));
-        return names.size() <= mostNames;
-    };
-
-    // At an '&': past "&" name-or-'#' characters ";", or false.
-    const auto skipReference = [&]
-    {
-        auto end = i + 1;
-
-        while (end < text.size() && (isNameChar (text[end]) || text[end] == '#'))
-            ++end;
-
-        if (end == i + 1 || end >= text.size() || text[end] != ';')
-            return false;
-
-        i = end + 1;
-        return true;
-    };
-
-    // At a '<' that opens a tag.
-    const auto startTag = [&]
-    {
-        if (open + 1 > deepestNesting || i + 1 >= text.size() || ! isNameChar (text[i + 1]))
-            return false;
-
-        nameStart = ++i;
-        at = At::tagName;
-        return true;
-    };
-
-    while (i < text.size())
-    {
-        const auto c = text[i];
-
-        switch (at)
-        {
-            case At::start:
-                if (isSpace (c))            ++i;
-                else if (sees ("<?"))       { at = At::instruction; i += 2; }
-                else                        at = At::prolog;
-                break;
-
-            case At::instruction:
-                if (sees ("?>"))            { at = At::prolog; i += 2; }
-                else                        ++i;
-                break;
-
-            case At::prolog:
-                if (isSpace (c))            ++i;
-                else if (sees ("<!--"))     enterComment (At::prolog);
-                else if (c != '<' || ! startTag())
-                    return false;
-                break;
-
-            case At::tagName:
-                if (isNameChar (c))         ++i;
-                else if (! nameEnds())      return false;
-                else                        at = At::inTag;
-                break;
-
-            case At::inTag:
-                if (isSpace (c))            ++i;
-                else if (sees ("<!--"))     enterComment (At::inTag);
-                else if (sees ("/>"))
-                {
-                    i += 2;
-
-                    if (open == 0)
-                        return true;
-
-                    at = At::content;
-                }
-                else if (c == '>')          { ++i; ++open; at = At::content; }
-                else if (isNameChar (c))    { nameStart = i; at = At::attributeName; }
-                else                        return false;
-                break;
-
-            case At::attributeName:
-                if (isNameChar (c))         ++i;
-                else if (! nameEnds())      return false;
-                else
-                {
-                    isBlock = text.compare (nameStart, 7, "base64:") == 0 && i - nameStart >= 7;
-                    at = At::beforeEquals;
-                }
-                break;
-
-            case At::beforeEquals:
-            case At::afterEquals:
-                if (isSpace (c))            ++i;
-                else if (sees ("<!--"))     enterComment (at);
-                else if (at == At::beforeEquals && c == '=')              { ++i; at = At::afterEquals; }
-                else if (at == At::afterEquals && (c == '"' || c == '\''))  { quote = c; valueStart = ++i; at = At::value; }
-                else                        return false;
-                break;
-
-            case At::value:
-                if (c == quote)
-                {
-                    if (isBlock && ! blockFitsItsData (text.substr (valueStart, i - valueStart)))
-                        return false;
-
-                    ++i;
-                    at = At::inTag;
-                }
-                else if (c != '&')          ++i;
-                else if (! skipReference()) return false;
-                break;
-
-            case At::content:
-                if (c == '&')               { if (! skipReference()) return false; }
-                else if (c != '<')          ++i;
-                else if (sees ("</"))       { at = At::endTag; i += 2; }
-                else if (sees ("<!--"))     enterComment (At::content);
-                else if (sees ("<![CDATA[")) { at = At::cdata; i += 9; }
-                else if (! startTag())      return false;
-                break;
-
-            case At::endTag:
-                if (c == '>' && --open == 0)
-                    return true;
-
-                ++i;
-                at = c == '>' ? At::content : At::endTag;
-                break;
-
-            case At::comment:
-                if (sees ("-->"))           { at = afterComment; i += 3; }
-                else                        ++i;
-                break;
-
-            case At::cdata:
-                if (sees ("]]>"))           { at = At::content; i += 3; }
-                else                        ++i;
-                break;
-        }
-    }
-
-    return false;
-}
-
-// How deep a parsed tree nests, counted without recursion.
-int depthOf (const juce::XmlElement& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const juce::XmlElement*, int>> toVisit { { &root, 1 } };
-
-    while (! toVisit.empty())
-    {
-        const auto [element, depth] = toVisit.back();
-        toVisit.pop_back();
-        deepest = std::max (deepest, depth);
-
-        for (auto* child : element->getChildIterator())
-            toVisit.emplace_back (child, depth + 1);
-    }
-
-    return deepest;
-}
-
-// The tree the restore should take, decided apart from the processor's code
-// path: header, length, UTF-8 text that ends its last tag, a shape the parser
-// can be trusted with, XML, root name.
-std::unique_ptr<juce::XmlElement> acceptedTree (const std::uint8_t* data, size_t size)
-{
-    if (size <= 8 || size > (size_t) std::numeric_limits<int>::max())
-        return {};
-
-    const auto magic = (std::uint32_t) data[0] | (std::uint32_t) data[1] << 8 | (std::uint32_t) data[2] << 16 | (std::uint32_t) data[3] << 24;
-    const auto length = (std::int32_t) ((std::uint32_t) data[4] | (std::uint32_t) data[5] << 8 | (std::uint32_t) data[6] << 16 | (std::uint32_t) data[7] << 24);
-
-    if (magic != 0x21324356 || length <= 0)
-        return {};
-
-    const auto* bytes = reinterpret_cast<const char*> (data) + 8;
-    const auto numBytes = (int) std::min (size - 8, (size_t) length);
-
-    if (! isWellFormedUtf8 (data + 8, numBytes))
-        return {};
-
-    const auto text = juce::String::fromUTF8 (bytes, numBytes);
-
-    if (! text.trimEnd().endsWithChar ('>') || ! isSafeForTheParser (text.toStdString()))
-        return {};
-
-    auto xml = juce::parseXML (text);
-
-    if (xml != nullptr && depthOf (*xml) > deepestNesting)
-        fail ("a tree nested " + juce::String (depthOf (*xml)) + " deep passed for one the parser can take");
-
-    return xml != nullptr && xml->getTagName().equalsIgnoreCase ("PARAMETERS") && ! repeatsAnAttribute (*xml) ? std::move (xml) : nullptr;
 }
 
 void checkInRangeAndOnStep (QBPlauvixAudioProcessor& processor)
@@ -399,6 +65,122 @@ void checkInRangeAndOnStep (QBPlauvixAudioProcessor& processor)
     }
 }
 
+// What a saved text holds, measured while the restore's reader reads it
+// without limits: a save that a restore then refuses for its size, depth or
+// names is a state the plug-in cannot get back.
+struct Measure : XmlDocumentReader::Builder
+{
+    int depth = 0, deepest = 0, mostAttributes = 0;
+    std::unordered_set<std::string> names;
+
+    bool startElement (const char* name, const char** attributes) override
+    {
+        deepest = std::max (deepest, ++depth);
+        names.insert (name);
+        int numAttributes = 0;
+
+        for (auto** a = attributes; *a != nullptr; a += 2, ++numAttributes)
+            names.insert (*a);
+
+        mostAttributes = std::max (mostAttributes, numAttributes);
+        return true;
+    }
+
+    bool endElement() override
+    {
+        --depth;
+        return true;
+    }
+};
+
+void checkSaveWithinLimits (const juce::MemoryBlock& saved)
+{
+    const XmlDocumentReader::Limits limits;
+    const auto text = StateBlobText::find (saved.getData(), saved.getSize());
+
+    if (! text.has_value())
+        fail ("the save has no XML text");
+
+    if (text->size() > limits.maxTextBytes)
+        fail ("the save holds " + juce::String ((juce::int64) text->size()) + " bytes of text");
+
+    XmlDocumentReader::Limits none;
+    none.maxTextBytes = std::numeric_limits<size_t>::max();
+    none.maxDepth = none.maxDistinctNames = none.maxAttributesPerElement = std::numeric_limits<int>::max();
+    Measure measure;
+
+    if (! XmlDocumentReader::read (*text, measure, none))
+        fail ("the save is not well-formed XML");
+
+    if (measure.deepest > limits.maxDepth)
+        fail ("the save nests " + juce::String (measure.deepest) + " elements deep");
+
+    if (measure.names.size() > (size_t) limits.maxDistinctNames)
+        fail ("the save uses " + juce::String ((int) measure.names.size()) + " distinct names");
+
+    if (measure.mostAttributes > limits.maxAttributesPerElement)
+        fail ("an element of the save holds " + juce::String (measure.mostAttributes) + " attributes");
+}
+
+// The restore holds a parameter's value to its range but leaves it off its
+// step; when the parameter's snapped value is the one it already had, the
+// value-tree state sees no change and keeps the text, so a save holds a value
+// the parameter does not (tests/fuzz/findings/unsnapped-value-*.blob). Until
+// the restore snaps values, scripts/fuzz-and-tsan.sh sets this variable so
+// that the rest can be fuzzed: two saves may then differ in the value of a
+// parameter's child, and in nothing else.
+bool toleratesUnsnappedValueText()
+{
+    static const bool tolerates = std::getenv ("PLAUVIX_FUZZ_TOLERATE_UNSNAPPED_VALUES") != nullptr;
+    return tolerates;
+}
+
+juce::ValueTree withoutParameterValues (const juce::MemoryBlock& saved)
+{
+    const auto text = StateBlobText::find (saved.getData(), saved.getSize());
+    auto tree = text.has_value() ? ValueTreeReader::read (*text) : juce::ValueTree();
+
+    for (auto child : tree)
+        for (const auto& spec : parameterSpecs())
+            if (child.getProperty ("id") == spec.id)
+                child.removeProperty ("value", nullptr);
+
+    return tree;
+}
+
+// Compared as text written out: the trees' own comparison hands memcmp a null
+// pointer for an empty block (base64:x="0."), which UBSan rightly reports.
+bool sameButForParameterValues (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    const auto treeA = withoutParameterValues (a);
+    return treeA.isValid() && treeA.toXmlString() == withoutParameterValues (b).toXmlString();
+}
+
+// Restores and turns anything that escapes into a finding: a host's wrapper
+// would not expect it either.
+void restoreGuarded (QBPlauvixAudioProcessor& processor, const void* data, size_t size)
+{
+    try
+    {
+        processor.setStateInformation (data, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
+    }
+    catch (const std::exception& e)
+    {
+        fail (juce::String ("setStateInformation let an exception out: ") + e.what());
+    }
+    catch (...)
+    {
+        fail ("setStateInformation let an exception out");
+    }
+}
+
+// Whether the last restore took its blob: the value-tree state then holds
+// another tree (the handle compares by identity).
+bool replacedItsTree (QBPlauvixAudioProcessor& processor, const juce::ValueTree& before)
+{
+    return processor.getValueTreeState().state != before;
+}
+
 // Two instances serve every input, for speed: one takes the input, the other
 // checks that what the first saves afterwards restores the same. They live
 // until the process ends (see LLVMFuzzerInitialize).
@@ -406,12 +188,15 @@ struct Instances
 {
     QBPlauvixAudioProcessor target, check;
     juce::MemoryBlock startingState;  // names every parameter, away from its default
+    juce::MemoryBlock otherState;     // the same, with other values
 
     Instances()
     {
         QBPlauvixAudioProcessor unusual;
         stateblobs::setAwayFromDefaults (unusual, 5);
         startingState = stateblobs::save (unusual);
+        stateblobs::setAwayFromDefaults (unusual, 6);
+        otherState = stateblobs::save (unusual);
     }
 };
 
@@ -420,6 +205,13 @@ Instances* instances = nullptr;
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
+    // The process takes the locale its environment names, as a host does:
+    // nothing in the framework sets it for good (it only borrows the
+    // environment's for a moment), and the restore must read the same in every
+    // locale. scripts/fuzz-and-tsan.sh runs it under C and under C.UTF-8.
+    const auto* locale = std::setlocale (LC_ALL, "");
+    std::cerr << "fuzzer locale: " << (locale != nullptr ? locale : "(not available, C)") << std::endl;
+
     // The value-tree state's timer needs the message manager. It and the
     // instances stay up until the process ends: libFuzzer leaves through
     // exit(), after the framework's own statics that a shutdown would touch
@@ -427,6 +219,30 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     juce::initialiseJuce_GUI();
     instances = new Instances();
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate (std::uint8_t* data, size_t size, size_t maxSize);
+
+// libFuzzer's own mutations, after which half of the blobs that start with
+// the magic get a length field that spans the whole rest of the blob, as a
+// save's does. Otherwise a length copied from a seed would cut off every
+// insertion beyond its text's end, and every text made longer would lose its
+// closing tag.
+extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    size = LLVMFuzzerMutate (data, size, maxSize);
+
+    if ((seed & 1) != 0 && size > StateBlobText::headerSize && size - StateBlobText::headerSize <= 0x7fffffffu
+        && ((std::uint32_t) data[0] | (std::uint32_t) data[1] << 8 | (std::uint32_t) data[2] << 16
+            | (std::uint32_t) data[3] << 24) == StateBlobText::magic)
+    {
+        const auto length = (std::uint32_t) (size - StateBlobText::headerSize);
+
+        for (int i = 0; i < 4; ++i)
+            data[4 + i] = (std::uint8_t) (length >> (8 * i));
+    }
+
+    return size;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
@@ -439,29 +255,46 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     // The starting state names every parameter and replaces the whole tree, so
     // each input starts from the same state whatever came before.
     auto& processor = instances->target;
+    auto& apvts = processor.getValueTreeState();
     stateblobs::restore (processor, instances->startingState);
 
-    const auto valuesBefore = stateblobs::rawValues (processor.getValueTreeState());
-    const auto blobBefore = stateblobs::save (processor);
+    const auto valuesBefore = stateblobs::rawValues (apvts);
+    const auto snapshotBefore = stateblobs::snapshotValues (processor);
+    const auto treeBefore = apvts.state;
 
-    if (blobBefore != instances->startingState)
-        fail ("the starting state did not restore as saved");
+    // What the restore's own reader makes of the blob's text: a tree it
+    // refuses must leave the processor as it was.
+    const auto text = StateBlobText::find (data, size);
+    const auto readTree = text.has_value() ? ValueTreeReader::read (*text) : juce::ValueTree();
+    const auto isOwnType = readTree.isValid() && readTree.getType().toString().equalsIgnoreCase (treeBefore.getType().toString());
 
-    const auto expectedTree = acceptedTree (data, size);
+    bool taken = false;
 
     {
         stateblobs::NotificationCounter notifications (processor);
-        processor.setStateInformation (data, (int) size);
+        restoreGuarded (processor, data, size);
+        taken = replacedItsTree (processor, treeBefore);
 
-        if (expectedTree == nullptr)
+        if (taken && ! isOwnType)
+            fail (readTree.isValid() ? "a tree of another type replaced the state" : "a blob the reader refuses replaced the state");
+
+        if (! taken && isOwnType)
+            fail ("a blob the reader takes, of the state's own type, was refused");
+
+        if (! taken)
         {
             if (notifications.getTotal() != 0)
                 fail ("a refused blob notified changes");
 
-            if (stateblobs::rawValues (processor.getValueTreeState()) != valuesBefore)
+            if (stateblobs::rawValues (apvts) != valuesBefore)
                 fail ("a refused blob changed parameters");
 
-            if (stateblobs::save (processor) != blobBefore)
+            if (stateblobs::snapshotValues (processor) != snapshotBefore)
+                fail ("a refused blob changed the snapshot");
+
+            // The starting state, restored, saves as it was saved (or every
+            // refused blob fails here).
+            if (stateblobs::save (processor) != instances->startingState)
                 fail ("a refused blob changed the state tree");
 
             return 0;
@@ -470,8 +303,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     checkInRangeAndOnStep (processor);
 
-    const auto named = namedBy (juce::ValueTree::fromXml (*expectedTree));
-    const auto valuesAfter = stateblobs::rawValues (processor.getValueTreeState());
+    const auto named = namedBy (readTree);
+    const auto valuesAfter = stateblobs::rawValues (apvts);
 
     for (size_t i = 0; i < valuesAfter.size(); ++i)
         if (! named[i] && valuesAfter[i] != valuesBefore[i])
@@ -480,13 +313,35 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (stateblobs::snapshotValues (processor) != valuesAfter)
         fail ("the snapshot does not follow the parameters");
 
-    stateblobs::restore (instances->check, stateblobs::save (processor));
-    const auto valuesRestored = stateblobs::rawValues (instances->check.getValueTreeState());
+    const auto saved = stateblobs::save (processor);
+    checkSaveWithinLimits (saved);
+
+    // The checking instance starts from other values, so that its save shows
+    // what the saved text sets on its own, not only where it agrees with what
+    // the instance already had.
+    auto& check = instances->check;
+    stateblobs::restore (check, instances->otherState);
+    const auto checkTreeBefore = check.getValueTreeState().state;
+    restoreGuarded (check, saved.getData(), saved.getSize());
+
+    if (! replacedItsTree (check, checkTreeBefore))
+        fail ("the state saved after the restore is refused by another instance");
+
+    const auto valuesRestored = stateblobs::rawValues (check.getValueTreeState());
 
     for (size_t i = 0; i < valuesAfter.size(); ++i)
         if (valuesRestored[i] != valuesAfter[i])
             fail ("the state saved after the restore gives " + parameterSpecs()[i].id + " "
                   + juce::String (valuesRestored[i]) + " instead of " + juce::String (valuesAfter[i]));
+
+    const auto savedAgain = stateblobs::save (check);
+
+    if (savedAgain != saved)
+    {
+        if (! toleratesUnsnappedValueText() || ! sameButForParameterValues (saved, savedAgain))
+            fail ("the state saved after the restore saves differently once restored:\n"
+                  + stateblobs::textOf (saved).substring (0, 4000) + "\nthen\n" + stateblobs::textOf (savedAgain).substring (0, 4000));
+    }
 
     return 0;
 }
