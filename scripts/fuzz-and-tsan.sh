@@ -41,10 +41,6 @@ cmake --build "${prefix}fuzz" --parallel "$jobs" --target plauvix-state-fuzzer
 # (a saved state is a few kilobytes), -rss_limit_mb one that grows the
 # process beyond 2 GB. The dictionary holds the markup, names and numbers that
 # the restore's reader and number conversion read specially.
-# PLAUVIX_FUZZ_TOLERATE_UNSNAPPED_VALUES lets two saves differ in a parameter's
-# value text, for a known fault of the restore (see the fuzzer and
-# tests/fuzz/findings/); remove it once the restore snaps values to their step.
-export PLAUVIX_FUZZ_TOLERATE_UNSNAPPED_VALUES=1
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 rm -f "${prefix}fuzz"/job-*.log

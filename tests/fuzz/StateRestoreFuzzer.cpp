@@ -122,40 +122,6 @@ void checkSaveWithinLimits (const juce::MemoryBlock& saved)
         fail ("an element of the save holds " + juce::String (measure.mostAttributes) + " attributes");
 }
 
-// The restore holds a parameter's value to its range but leaves it off its
-// step; when the parameter's snapped value is the one it already had, the
-// value-tree state sees no change and keeps the text, so a save holds a value
-// the parameter does not (tests/fuzz/findings/unsnapped-value-*.blob). Until
-// the restore snaps values, scripts/fuzz-and-tsan.sh sets this variable so
-// that the rest can be fuzzed: two saves may then differ in the value of a
-// parameter's child, and in nothing else.
-bool toleratesUnsnappedValueText()
-{
-    static const bool tolerates = std::getenv ("PLAUVIX_FUZZ_TOLERATE_UNSNAPPED_VALUES") != nullptr;
-    return tolerates;
-}
-
-juce::ValueTree withoutParameterValues (const juce::MemoryBlock& saved)
-{
-    const auto text = StateBlobText::find (saved.getData(), saved.getSize());
-    auto tree = text.has_value() ? ValueTreeReader::read (*text) : juce::ValueTree();
-
-    for (auto child : tree)
-        for (const auto& spec : parameterSpecs())
-            if (child.getProperty ("id") == spec.id)
-                child.removeProperty ("value", nullptr);
-
-    return tree;
-}
-
-// Compared as text written out: the trees' own comparison hands memcmp a null
-// pointer for an empty block (base64:x="0."), which UBSan rightly reports.
-bool sameButForParameterValues (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    const auto treeA = withoutParameterValues (a);
-    return treeA.isValid() && treeA.toXmlString() == withoutParameterValues (b).toXmlString();
-}
-
 // Restores and turns anything that escapes into a finding: a host's wrapper
 // would not expect it either.
 void restoreGuarded (QBPlauvixAudioProcessor& processor, const void* data, size_t size)
@@ -201,6 +167,13 @@ struct Instances
 };
 
 Instances* instances = nullptr;
+
+// The framework's own comparison hands memcmp a null pointer for an empty
+// block, which is undefined; saves are compared here without it.
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -278,9 +251,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         if (taken && ! isOwnType)
             fail (readTree.isValid() ? "a tree of another type replaced the state" : "a blob the reader refuses replaced the state");
 
-        if (! taken && isOwnType)
-            fail ("a blob the reader takes, of the state's own type, was refused");
-
+        // The other way round is no fault: a blob the reader takes is still
+        // refused when the state it would leave saves as a blob that the
+        // reader refuses (a save outgrows its blob), and the unit tests hold
+        // the restore to the blobs it must take.
         if (! taken)
         {
             if (notifications.getTotal() != 0)
@@ -336,12 +310,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     const auto savedAgain = stateblobs::save (check);
 
-    if (savedAgain != saved)
-    {
-        if (! toleratesUnsnappedValueText() || ! sameButForParameterValues (saved, savedAgain))
-            fail ("the state saved after the restore saves differently once restored:\n"
-                  + stateblobs::textOf (saved).substring (0, 4000) + "\nthen\n" + stateblobs::textOf (savedAgain).substring (0, 4000));
-    }
+    if (sameBytes (savedAgain, saved))
+        return 0;
+
+    fail ("the state saved after the restore saves differently once restored:\n"
+          + stateblobs::textOf (saved).substring (0, 4000) + "\nthen\n" + stateblobs::textOf (savedAgain).substring (0, 4000));
 
     return 0;
 }

@@ -168,7 +168,8 @@ seeds["valid-4096-names"] = blob(tree(param("mix", "5") + "".join(
     "<e%d %s/>" % (k, "".join(' n%d=""' % (k * 200 + i) for i in range(200))) for k in range(20))
     .replace("<e19 ", "<e19 " + "".join(' m%d=""' % i for i in range(72)))))
 
-# Seeds written by hand (inputs a long fuzzing run found) stay as they are.
+# Seeds written by hand (inputs a long fuzzing run found, and the regression-*
+# reproducers of faults it found in the restore) stay as they are.
 os.makedirs(out, exist_ok=True)
 for name, data in seeds.items():
     with open(os.path.join(out, name + ".blob"), "wb") as f:
