@@ -108,16 +108,16 @@ namespace
 {
 void applyBusySettings (QBPlauvixAudioProcessor& processor)
 {
-    setRaw (processor, "width", 100.0f);
-    setRaw (processor, "mix", 80.0f);
-    setRaw (processor, "midFilterFreq2", 700.0f);
-    setRaw (processor, "midFilterGain2", 9.0f);
-    setRaw (processor, "leftFilterFreq1", 150.0f);
-    setRaw (processor, "rightFilterFreq4", 5000.0f);
-    setRaw (processor, "rightFilterShelf4", 0.0f);
-    setRaw (processor, "midDistColor", 2.0f);
-    setRaw (processor, "leftCompressType", 2.0f);
-    setRaw (processor, "leftCompressGain", 12.0f);
+    setRaws (processor, { { "width", 100.0f },
+                         { "mix", 80.0f },
+                         { "midFilterFreq2", 700.0f },
+                         { "midFilterGain2", 9.0f },
+                         { "leftFilterFreq1", 150.0f },
+                         { "rightFilterFreq4", 5000.0f },
+                         { "rightFilterShelf4", 0.0f },
+                         { "midDistColor", 2.0f },
+                         { "leftCompressType", 2.0f },
+                         { "leftCompressGain", 12.0f } });
 }
 } // namespace
 

@@ -131,14 +131,14 @@ namespace
 // and a left band on, the mid saturation and the left compressor driven.
 void makeEveryCaseAudible (QBPlauvixAudioProcessor& processor)
 {
-    setRaw (processor, "midFilterFreq2", 1000.0f);
-    setRaw (processor, "midFilterGain2", 9.0f);
-    setRaw (processor, "midFilterQ2", 3.0f);
-    setRaw (processor, "midFilterGain3", 9.0f);
-    setRaw (processor, "leftFilterFreq4", 6000.0f);
-    setRaw (processor, "leftFilterShelf4", 0.0f);
-    setRaw (processor, "midDistColor", 2.0f);
-    setRaw (processor, "leftCompressGain", 12.0f);
+    setRaws (processor, { { "midFilterFreq2", 1000.0f },
+                         { "midFilterGain2", 9.0f },
+                         { "midFilterQ2", 3.0f },
+                         { "midFilterGain3", 9.0f },
+                         { "leftFilterFreq4", 6000.0f },
+                         { "leftFilterShelf4", 0.0f },
+                         { "midDistColor", 2.0f },
+                         { "leftCompressGain", 12.0f } });
 }
 
 struct NotANumberCase

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -47,6 +50,13 @@ inline void setRaw (QBPlauvixAudioProcessor& processor, const juce::String& id, 
 {
     auto& p = parameter (processor, id);
     p.setValueNotifyingHost (p.convertTo0to1 (raw));
+}
+
+// Several raw values at once, each by setRaw.
+inline void setRaws (QBPlauvixAudioProcessor& processor, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (const auto& [id, value] : values)
+        setRaw (processor, id, value);
 }
 
 inline float raw (QBPlauvixAudioProcessor& processor, const juce::String& id)
