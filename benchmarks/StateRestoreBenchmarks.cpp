@@ -17,7 +17,7 @@ constexpr size_t quarter = 256 * 1000;
 // does not also pay for freeing the large tree of the restore before it.
 double secondsToRestore (QBPlauvixAudioProcessor& processor, const juce::MemoryBlock& blob)
 {
-    static const auto small = costlyshapes::blobOf ("<PARAMETERS/>");
+    static const auto small = stateblobs::makeRawBlob ("<PARAMETERS/>");
     processor.setStateInformation (small.getData(), (int) small.getSize());
 
     const auto start = std::chrono::steady_clock::now();

@@ -133,7 +133,7 @@ TEST_F (HostState, HostileBlobsInTheComponentStateLoadAsNothingAndTheHostCarries
         { "a block size ended by a reference past U+10FFFF",
           stateblobs::makeRawBlob (declaration + "<PARAMETERS><PARAM id=\"width\" base64:value=\"-1&#x40000000;\"/></PARAMETERS>") },
         { "a '<' in a value after a name outside ASCII",
-          stateblobs::makeRawBlob (declaration + "<PARAMETERS><a><b\xc3\xa9 x=\"<??>y\"/></a></PARAMETERS>") },
+          stateblobs::makeRawBlob (declaration + "<PARAMETERS><a><b\xc3\xa9 x=\"<?\?>y\"/></a></PARAMETERS>") },
         { "30,000 tags in a value after a name outside ASCII",
           stateblobs::makeRawBlob (declaration + "<PARAMETERS><a \xc3\xa9=\"" + stateblobs::repeated ("<b>", 30000) + "\"></a></PARAMETERS>") },
     };
@@ -165,7 +165,7 @@ TEST_F (HostState, LoadRefusesAStateFileWhoseOwnXmlCannotBeParsedSafely)
     const std::pair<const char*, std::string> cases[] {
         { "30,000 levels of nesting", declaration + "<VST3PluginState>" + stateblobs::repeated ("<a>", 30000)
                                            + stateblobs::repeated ("</a>", 30000) + "</VST3PluginState>" },
-        { "a '<' in a value after a name outside ASCII", declaration + "<VST3PluginState><a><b\xc3\xa9 x=\"<??>y\"/></a></VST3PluginState>" },
+        { "a '<' in a value after a name outside ASCII", declaration + "<VST3PluginState><a><b\xc3\xa9 x=\"<?\?>y\"/></a></VST3PluginState>" },
         { "a name outside ASCII", declaration + "<VST3PluginState><b\xc3\xa9/></VST3PluginState>" },
         { "text after the root", declaration + "<VST3PluginState/><?x?>a" },
     };

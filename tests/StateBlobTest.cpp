@@ -62,28 +62,6 @@ juce::MemoryBlock rootHolding (const std::string& inside)
 {
     return makeRawBlob (declarationAndSpace + "<PARAMETERS>" + inside + "</PARAMETERS>");
 }
-
-// Empty elements, each with a name of its own.
-std::string elementsWithNames (int numNames)
-{
-    std::string elements;
-
-    for (int i = 0; i < numNames; ++i)
-        elements += "<n" + std::to_string (i) + "/>";
-
-    return elements;
-}
-
-// An element with the given number of attributes.
-std::string elementWithAttributes (const std::string& head, int numAttributes)
-{
-    std::string element ("<" + head);
-
-    for (int i = 0; i < numAttributes; ++i)
-        element += " n" + std::to_string (i) + "=\"\"";
-
-    return element + "/>";
-}
 } // namespace
 
 TEST (StateBlobLayout, NewInstanceWritesMagicLengthOneLineTreeAndZeroByte)
@@ -269,7 +247,7 @@ std::vector<AcceptedCase> acceptedCases()
           { { "width", 20.0f } } },
         // Names and text outside ASCII read the same in every locale.
         { "names and values outside ASCII",
-          rootHolding ("<a><b\xc3\xa9 x=\"&lt;??&gt;y\"/></a><PARAM id=\"mix\" value=\"25\" caf\xc3\xa9=\"\xc2\xa0\xe3\x80\x80&#160;\xf0\x9f\x8e\x9b\"/>"
+          rootHolding ("<a><b\xc3\xa9 x=\"&lt;?\?&gt;y\"/></a><PARAM id=\"mix\" value=\"25\" caf\xc3\xa9=\"\xc2\xa0\xe3\x80\x80&#160;\xf0\x9f\x8e\x9b\"/>"
                        "<\xe6\x97\xa5\xc2\xb7/>"),
           { { "mix", 25.0f } } },
         // A text node is no level of nesting.
@@ -488,7 +466,7 @@ std::vector<RefusedCase> refusedCases()
         // shapes a lenient check lets through, which the tree then cannot save
         // as it read them.
         { "an overlong encoding in a tag name",
-          makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/><PAR\xc0\xb2\xdf\x96d=\"width\" value=\"0\"/></PARAMETERS>") },
+          makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/><PAR\xc0\xb2\xdf\x96" "d=\"width\" value=\"0\"/></PARAMETERS>") },
         { "an overlong three-byte encoding", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/>\xe0\x80\xaf</PARAMETERS>") },
         { "an encoded surrogate", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/>\xed\xa0\x80</PARAMETERS>") },
         { "a code point past U+10FFFF", makeRawBlob ("<PARAMETERS><PARAM id=\"mix\" value=\"1\"/>\xf4\x90\x80\x80</PARAMETERS>") },
@@ -516,11 +494,11 @@ std::vector<RefusedCase> refusedCases()
         { "a reference to no character", rootHolding ("<PARAM id=\"width\" value=\"20&#;\"/>") },
         // A '<' inside a value ends nothing in XML; a reader that took it for
         // markup could be sent round in circles or down thousands of levels.
-        { "a '<' in a value after a name outside ASCII", rootHolding ("<a><b\xc3\xa9 x=\"<??>y\"/></a>") },
+        { "a '<' in a value after a name outside ASCII", rootHolding ("<a><b\xc3\xa9 x=\"<?\?>y\"/></a>") },
         { "30,000 tags in a value after a name outside ASCII",
           rootHolding ("<a \xc3\xa9=\"" + repeated ("<b>", 30000) + "\"></a>") },
         { "names that are no XML names", rootHolding ("<PARAM id=\"width\" value=\"20\" 1x=\"\"/>") },
-        { "a name holding U+00A0", rootHolding ("<PARAM id=\"width\" value=\"20\" a\xc2\xa0b=\"\"/>") },
+        { "a name holding U+00A0", rootHolding ("<PARAM id=\"width\" value=\"20\" a\xc2\xa0" "b=\"\"/>") },
         { "a name holding U+3000", rootHolding ("<PARAM\xe3\x80\x80id=\"width\" value=\"20\"/>") },
         { "a document type with an entity",
           makeRawBlob (declarationAndSpace + "<!DOCTYPE PARAMETERS [<!ENTITY w \"20\">]>"
@@ -642,7 +620,7 @@ TEST (StateBlobRestore, NamesAndValuesOutsideAsciiRestoreTheSameInTheCAndAUtf8Lo
         { "values holding U+00A0, U+3000 and an emoji",
           rootHolding ("<PARAM id=\"mix\" value=\"\xc2\xa0" "25\" note=\"\xe3\x80\x80\xf0\x9f\x8e\x9b&#160;&#x3000;\"/>") },
         { "a name holding U+00A0", rootHolding ("<PARAM id=\"mix\" value=\"25\" a\xc2\xa0" "b=\"\"/>") },
-        { "a '<' in a value after a name outside ASCII", rootHolding ("<a><b\xc3\xa9 x=\"<??>y\"/></a><PARAM id=\"mix\" value=\"25\"/>") },
+        { "a '<' in a value after a name outside ASCII", rootHolding ("<a><b\xc3\xa9 x=\"<?\?>y\"/></a><PARAM id=\"mix\" value=\"25\"/>") },
     };
 
     for (const auto& [description, blob] : cases)

@@ -133,4 +133,14 @@ LeadingNumber readLeading (std::string_view text) noexcept
 
     return { signedValue (magnitude), true, i };
 }
+
+float toFloat (double value) noexcept
+{
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+
+    if (value > largest)   return std::numeric_limits<float>::infinity();
+    if (value < -largest)  return -std::numeric_limits<float>::infinity();
+
+    return (float) value;
+}
 } // namespace NumberText

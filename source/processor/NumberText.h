@@ -25,4 +25,9 @@ struct LeadingNumber
 };
 
 LeadingNumber readLeading (std::string_view text) noexcept;
+
+// A double as a float, a magnitude beyond a float's range as the infinity of
+// its sign (which a parameter's range then clamps); a plain conversion of such
+// a double is undefined.
+float toFloat (double value) noexcept;
 } // namespace NumberText

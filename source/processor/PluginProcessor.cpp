@@ -3,8 +3,6 @@
 #include "editor/PluginEditor.h"
 
 #include <cmath>
-#include <limits>
-
 #include <cstdint>
 #include <cstring>
 
@@ -51,8 +49,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout QBPlauvixAudioProcessor::cre
         return [defaultValue] (const juce::String& text)
         {
             const auto number = NumberText::readLeading (text.toStdString()).value;
-            constexpr auto largest = (double) std::numeric_limits<float>::max();
-            return std::isnan (number) ? defaultValue : (float) juce::jlimit (-largest, largest, number);
+            return std::isnan (number) ? defaultValue : NumberText::toFloat (number);
         };
     };
 

@@ -95,6 +95,13 @@ void keepUnnamedParameters (juce::ValueTree& tree, const std::array<bool, numPar
     }
 }
 
+// A save: the tree as XML, wrapped as the framework wraps a processor's state.
+void writeBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData)
+{
+    if (const auto xml = tree.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
 // Whether the tree, written as a save writes it, makes a blob that the reader
 // takes back: a restore that leaves a state it cannot restore from its own
 // save has lost it. The save can outgrow the blob, for the framework writes
@@ -102,13 +109,8 @@ void keepUnnamedParameters (juce::ValueTree& tree, const std::array<bool, numPar
 // names PARAM, id and value; the one reader, counting only, decides.
 bool savesAsABlobThatRestores (const juce::ValueTree& tree)
 {
-    const auto xml = tree.createXml();
-
-    if (xml == nullptr)
-        return false;
-
     juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    writeBlob (tree, blob);
     const auto text = StateBlobText::find (blob.getData(), blob.getSize());
 
     struct Counting : XmlDocumentReader::Builder
@@ -139,10 +141,7 @@ juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::Id
 
 void QBPlauvixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
-
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    writeBlob (apvts.copyState(), destData);
 }
 
 void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -58,6 +58,29 @@ inline std::string repeated (const std::string& piece, int times)
     return text;
 }
 
+// Empty elements, each with a name of its own.
+inline std::string elementsWithNames (int numNames)
+{
+    std::string elements;
+
+    for (int i = 0; i < numNames; ++i)
+        elements += "<n" + std::to_string (i) + "/>";
+
+    return elements;
+}
+
+// An element with the given head ("PARAM id=\"mix\"") and as many more
+// attributes, each with a name of its own.
+inline std::string elementWithAttributes (const std::string& head, int numAttributes)
+{
+    std::string element ("<" + head);
+
+    for (int i = 0; i < numAttributes; ++i)
+        element += " n" + std::to_string (i) + "=\"\"";
+
+    return element + "/>";
+}
+
 // A blob that sets width and holds empty elements nested the given number of
 // levels inside its root (so the deepest sits that many levels plus one down).
 inline juce::MemoryBlock makeNestedBlob (int levelsInsideTheRoot)
