@@ -89,6 +89,20 @@ inline juce::MemoryBlock makeNestedBlob (int levelsInsideTheRoot)
                         + repeated ("<a>", levelsInsideTheRoot) + repeated ("</a>", levelsInsideTheRoot) + "</PARAMETERS>");
 }
 
+// A state as a save writes it, one PARAM per parameter valued "0.0", whose
+// root holds one attribute of 'x' that fills the text to the given size.
+inline juce::MemoryBlock makeStateOfTextSize (size_t textBytes)
+{
+    std::string params;
+
+    for (const auto& spec : parameterSpecs())
+        params += "<PARAM id=\"" + spec.id.toStdString() + "\" value=\"0.0\"/>";
+
+    const std::string head ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS x=\"");
+    const std::string tail ("\">" + params + "</PARAMETERS>");
+    return makeRawBlob (head + std::string (textBytes - head.size() - tail.size(), 'x') + tail);
+}
+
 // The XML text of a blob, between the length field and the final zero byte.
 inline juce::String textOf (const juce::MemoryBlock& blob)
 {
