@@ -179,6 +179,16 @@ void QBPlauvixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Every name the blob holds has gone into the framework's pool of names,
+    // which the whole module shares, which shifts all it holds for each new
+    // name, and which sweeps out the unused ones only every 30 s, on the
+    // message thread: restores of blobs with names of their own, one after
+    // another, would each cost more than the last (for ever, with no message
+    // loop running). Once the restore is over, taken or refused, the pool
+    // drops every name that nothing holds any more, under its own lock, as
+    // its own sweep does.
+    const juce::ScopeGuard sweepNames { [] { juce::StringPool::getGlobalPool().garbageCollect(); } };
+
     // Nothing may leave here towards the host's wrapper: a blob that cannot be
     // read, for whatever reason, changes nothing.
     try

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,13 +59,32 @@ inline std::string repeated (const std::string& piece, int times)
     return text;
 }
 
-// Empty elements, each with a name of its own.
-inline std::string elementsWithNames (int numNames)
+// Empty elements, each with a name of its own: the prefix and a number.
+inline std::string elementsWithNames (int numNames, const std::string& prefix = "n")
 {
     std::string elements;
 
     for (int i = 0; i < numNames; ++i)
-        elements += "<n" + std::to_string (i) + "/>";
+        elements += "<" + prefix + std::to_string (i) + "/>";
+
+    return elements;
+}
+
+// Empty elements "a" of up to 256 attributes, each attribute with a name of
+// its own: the prefix and a number.
+inline std::string attributesWithNames (int numNames, const std::string& prefix)
+{
+    std::string elements;
+
+    for (int first = 0; first < numNames; first += 256)
+    {
+        elements += "<a";
+
+        for (int i = first; i < std::min (numNames, first + 256); ++i)
+            elements += " " + prefix + std::to_string (i) + "=\"\"";
+
+        elements += "/>";
+    }
 
     return elements;
 }
