@@ -526,6 +526,9 @@ std::vector<RefusedCase> refusedCases()
         { "a value that its save writes six times as long",
           rootHolding ("<PARAM id=\"mix\" value=\"1\" note='" + std::string (180000, '"') + "'/>") },
         { "200,000 attributes in one element", rootHolding (elementWithAttributes ("PARAM id=\"mix\" value=\"1\"", 199998)) },
+        // Saved at once it fits, but the values of its "0.0"s grow as the
+        // parameters move: to 1,048,889 bytes of text at their longest.
+        { "a state whose next save fits only until its parameters move", makeStateOfTextSize (1048185) },
         // A saved state is a few kilobytes; a megabyte of text is not one.
         { "more than a megabyte of text",
           rootHolding ("<PARAM id=\"mix\" value=\"1\" note=\"" + std::string (1u << 20, 'x') + "\"/>") },

@@ -1,6 +1,7 @@
 // What a restore costs in memory for the costliest shapes of blob: bounded at
-// once, and growing in proportion to the blob. Counted by the allocator, so
-// the figures are the same on a loaded machine.
+// once, growing in proportion to the blob, and nothing left behind in the
+// framework's module-wide pool of names. Counted by the allocator and seen
+// in the pool, so the figures are the same on a loaded machine.
 
 #include "support/CostlyStateShapes.h"
 #include "support/StateBlobs.h"
@@ -28,6 +29,15 @@ Cost restoreCost (const juce::MemoryBlock& blob, const std::string& description)
 
 constexpr size_t megabyte = 1000000;
 constexpr size_t quarter = 256 * 1000;
+
+// Whether the framework's module-wide pool of names holds the name: asked
+// for a name it lacks, the pool keeps and hands back the very string it is
+// given, and otherwise its own.
+bool poolHolds (const std::string& name)
+{
+    const auto own = juce::String::fromUTF8 (name.data(), (int) name.size());
+    return juce::StringPool::getGlobalPool().getPooledString (own).getCharPointer() != own.getCharPointer();
+}
 } // namespace
 
 TEST (StateRestoreCost, TheCostliestShapesHoldAtMost100MBAtOnceAndGrowInProportionToTheBlob)
@@ -56,4 +66,42 @@ TEST (StateRestoreCost, TheCostliestShapesHoldAtMost100MBAtOnceAndGrowInProporti
     }
 
     std::cout << "ordinary elements: " << ordinary.bytes / 1000 << " kB made, " << ordinary.peakBytes / 1000 << " kB at most at once" << std::endl;
+}
+
+// Every name a blob holds goes into the pool (the tree's types and property
+// names are pooled identifiers), which sweeps out the unused ones only every
+// 30 s on the message thread: restores of blobs with names of their own, one
+// after another, made it grow without end, and each restore cost more than
+// the last. Blobs taken and refused alike, with no message loop running.
+TEST (StateRestoreCost, RestoresLeaveNoNameOfTheirBlobsInTheModulesPoolOfNames)
+{
+    constexpr int numBlobs = 1000, namesPerBlob = 16;
+    QBPlauvixAudioProcessor processor;
+
+    // Restarts the pool's own 30-second clock, so that no sweep of its own
+    // falls within the test.
+    juce::Time::getMillisecondCounter();
+    juce::StringPool::getGlobalPool().garbageCollect();
+
+    for (int i = 0; i < numBlobs; ++i)
+    {
+        const auto root = i % 2 == 0 ? std::string ("PARAMETERS") : std::string ("OTHER");
+        const auto elements = "<PARAM id=\"mix\" value=\"25\"/>" + stateblobs::elementsWithNames (namesPerBlob, "b" + std::to_string (i) + "n");
+        stateblobs::restore (processor, stateblobs::makeRawBlob ("<" + root + ">" + elements + "</" + root + ">"));
+    }
+
+    // A state of the usual names takes the place of the last blob's.
+    QBPlauvixAudioProcessor usual;
+    stateblobs::restore (processor, stateblobs::save (usual));
+
+    int numHeld = 0;
+
+    for (int i = 0; i < numBlobs; ++i)
+        for (int n = 0; n < namesPerBlob; ++n)
+            numHeld += poolHolds ("b" + std::to_string (i) + "n" + std::to_string (n)) ? 1 : 0;
+
+    EXPECT_EQ (numHeld, 0) << "of " << numBlobs * namesPerBlob << " names";
+
+    // Names the live state holds stay, and the look-up sees them.
+    EXPECT_TRUE (poolHolds ("PARAM"));
 }

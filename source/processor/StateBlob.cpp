@@ -1,8 +1,10 @@
 #include "PluginProcessor.h"
 #include "NumberText.h"
+#include "SavedValueText.h"
 #include "StateBlobText.h"
 #include "ValueTreeReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -102,16 +104,47 @@ void writeBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData)
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
+// How many bytes longer the tree's save can grow as its parameters take
+// other values. Nothing but the values' texts changes: the value-tree state
+// writes each parameter's value into the last child naming it (the one it
+// links to), as a double's text of at most SavedValueText::longest
+// characters.
+size_t roomForLaterValues (const juce::ValueTree& tree)
+{
+    std::array<int, numParameters> textLength {};
+
+    for (const auto& child : tree)
+        if (const auto index = parameterIndexOf (child.getProperty (idProperty)); index >= 0)
+            textLength[(size_t) index] = child.getProperty (valueProperty).toString().length();
+
+    size_t room = 0;
+
+    for (const auto length : textLength)
+        room += (size_t) std::max (0, SavedValueText::longest - length);
+
+    return room;
+}
+
 // Whether the tree, written as a save writes it, makes a blob that the reader
-// takes back: a restore that leaves a state it cannot restore from its own
-// save has lost it. The save can outgrow the blob, for the framework writes
-// characters such as '"' or 'é' as references, and the restore adds the
-// names PARAM, id and value; the one reader, counting only, decides.
+// takes back, now and whatever values the parameters take later: a restore
+// that leaves a state it cannot restore from its own save has lost it. The
+// save can outgrow the blob, for the framework writes characters such as '"'
+// or 'é' as references, and the restore adds the names PARAM, id and value;
+// the one reader, counting only, decides, with room left in its limit on
+// text for the values to come.
 bool savesAsABlobThatRestores (const juce::ValueTree& tree)
 {
     juce::MemoryBlock blob;
     writeBlob (tree, blob);
     const auto text = StateBlobText::find (blob.getData(), blob.getSize());
+
+    XmlDocumentReader::Limits limits;
+    const auto room = roomForLaterValues (tree);
+
+    if (! text.has_value() || room >= limits.maxTextBytes)
+        return false;
+
+    limits.maxTextBytes -= room;
 
     struct Counting : XmlDocumentReader::Builder
     {
@@ -119,7 +152,7 @@ bool savesAsABlobThatRestores (const juce::ValueTree& tree)
         bool endElement() override                                  { return true; }
     } counting;
 
-    return text.has_value() && XmlDocumentReader::read (*text, counting);
+    return XmlDocumentReader::read (*text, counting, limits);
 }
 
 // The tree a blob holds, or an invalid one when the blob is refused.
@@ -146,6 +179,16 @@ void QBPlauvixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void QBPlauvixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Every name the blob holds has gone into the framework's pool of names,
+    // which the whole module shares, which shifts all it holds for each new
+    // name, and which sweeps out the unused ones only every 30 s, on the
+    // message thread: restores of blobs with names of their own, one after
+    // another, would each cost more than the last (for ever, with no message
+    // loop running). Once the restore is over, taken or refused, the pool
+    // drops every name that nothing holds any more, under its own lock, as
+    // its own sweep does.
+    const juce::ScopeGuard sweepNames { [] { juce::StringPool::getGlobalPool().garbageCollect(); } };
+
     // Nothing may leave here towards the host's wrapper: a blob that cannot be
     // read, for whatever reason, changes nothing.
     try

@@ -6,13 +6,16 @@
 //    byte of the next save, no notification;
 //  - a blob it takes leaves every parameter finite, in its range and on its
 //    step, moves only the parameters the blob names, lets the snapshot follow,
-//    and leaves a state whose save the reader's limits allow and which another
-//    instance restores to the same values and saves to the same bytes.
+//    and leaves a state whose save another instance restores to the same
+//    values and saves to the same bytes, and whose save the reader's limits
+//    allow whatever values the parameters take later (each at the value its
+//    range holds whose text is the longest).
 // Whether a blob was taken is seen on the processor (its parameter tree was
 // replaced), and compared with what the restore's own reader makes of it.
 // The fuzzer has no rules of its own about what a blob may hold: a copy of
 // the reader's rules would share its blind spots.
 
+#include "support/SavedValueTexts.h"
 #include "support/StateBlobs.h"
 #include "processor/StateBlobText.h"
 #include "processor/ValueTreeReader.h"
@@ -288,7 +291,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         fail ("the snapshot does not follow the parameters");
 
     const auto saved = stateblobs::save (processor);
-    checkSaveWithinLimits (saved);
 
     // The checking instance starts from other values, so that its save shows
     // what the saved text sets on its own, not only where it agrees with what
@@ -310,11 +312,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     const auto savedAgain = stateblobs::save (check);
 
-    if (sameBytes (savedAgain, saved))
-        return 0;
+    if (! sameBytes (savedAgain, saved))
+        fail ("the state saved after the restore saves differently once restored:\n"
+              + stateblobs::textOf (saved).substring (0, 4000) + "\nthen\n" + stateblobs::textOf (savedAgain).substring (0, 4000));
 
-    fail ("the state saved after the restore saves differently once restored:\n"
-          + stateblobs::textOf (saved).substring (0, 4000) + "\nthen\n" + stateblobs::textOf (savedAgain).substring (0, 4000));
-
+    // The values whose text is the longest make the longest save the state
+    // can come to; it must still be one that a restore takes.
+    savedvaluetexts::moveToLongestValueTexts (apvts);
+    checkSaveWithinLimits (stateblobs::save (processor));
     return 0;
 }

@@ -55,4 +55,24 @@ inline std::vector<Shape> worst (size_t size)
         { "nesting refused at the 17th level", stateblobs::makeRawBlob (filled (root, "<a>", "", size)) },
     };
 }
+// The shapes that bring the most names: each holds the 4,096 distinct names
+// a blob may, and every one but PARAMETERS, PARAM, id and value starts with
+// four digits made of the blob's number (0 to 9,999), so that blobs of other
+// numbers share none and are all of one size. The digits count down as the
+// number goes up: the framework's pool keeps its names sorted in one array,
+// and each name of a later blob then goes in front of all the names of the
+// blobs before it.
+inline std::vector<Shape> namedAfresh (size_t size, int blobNumber)
+{
+    const std::string root ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"mix\" value=\"25\"/>");
+    const auto number = std::to_string (19999 - blobNumber % 10000);
+    const auto prefix = "b" + number.substr (1) + "n";
+
+    return {
+        { "4,092 element names of its own", stateblobs::makeRawBlob (filled (root + stateblobs::elementsWithNames (4092, prefix),
+                                                                            "<PARAM/>", "</PARAMETERS>", size)) },
+        { "4,091 attribute names of its own", stateblobs::makeRawBlob (filled (root + stateblobs::attributesWithNames (4091, prefix),
+                                                                              "<PARAM/>", "</PARAMETERS>", size)) },
+    };
+}
 } // namespace costlyshapes

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,13 +59,32 @@ inline std::string repeated (const std::string& piece, int times)
     return text;
 }
 
-// Empty elements, each with a name of its own.
-inline std::string elementsWithNames (int numNames)
+// Empty elements, each with a name of its own: the prefix and a number.
+inline std::string elementsWithNames (int numNames, const std::string& prefix = "n")
 {
     std::string elements;
 
     for (int i = 0; i < numNames; ++i)
-        elements += "<n" + std::to_string (i) + "/>";
+        elements += "<" + prefix + std::to_string (i) + "/>";
+
+    return elements;
+}
+
+// Empty elements "a" of up to 256 attributes, each attribute with a name of
+// its own: the prefix and a number.
+inline std::string attributesWithNames (int numNames, const std::string& prefix)
+{
+    std::string elements;
+
+    for (int first = 0; first < numNames; first += 256)
+    {
+        elements += "<a";
+
+        for (int i = first; i < std::min (numNames, first + 256); ++i)
+            elements += " " + prefix + std::to_string (i) + "=\"\"";
+
+        elements += "/>";
+    }
 
     return elements;
 }
@@ -87,6 +107,20 @@ inline juce::MemoryBlock makeNestedBlob (int levelsInsideTheRoot)
 {
     return makeRawBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"width\" value=\"20\"/>"
                         + repeated ("<a>", levelsInsideTheRoot) + repeated ("</a>", levelsInsideTheRoot) + "</PARAMETERS>");
+}
+
+// A state as a save writes it, one PARAM per parameter valued "0.0", whose
+// root holds one attribute of 'x' that fills the text to the given size.
+inline juce::MemoryBlock makeStateOfTextSize (size_t textBytes)
+{
+    std::string params;
+
+    for (const auto& spec : parameterSpecs())
+        params += "<PARAM id=\"" + spec.id.toStdString() + "\" value=\"0.0\"/>";
+
+    const std::string head ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS x=\"");
+    const std::string tail ("\">" + params + "</PARAMETERS>");
+    return makeRawBlob (head + std::string (textBytes - head.size() - tail.size(), 'x') + tail);
 }
 
 // The XML text of a blob, between the length field and the final zero byte.
