@@ -9,16 +9,11 @@ fuzzer checks at start-up that the wrapper's own save ends with exactly the
 trailer written here for its Bypass. The files are kept in the repository;
 run this again after the parameter table changes."""
 import os
-import re
 import struct
 
-here = os.path.dirname(os.path.abspath(__file__))
-table = os.path.join(here, "..", "..", "source", "processor", "ParameterList.def")
-out = os.path.join(here, "component-corpus")
+from parameter_table import rows
 
-rows = re.findall(r'^PLAUVIX_PARAMETER \((\w+),\s*"[^"]*",\s*([-\d.]+)f,\s*([-\d.]+)f,\s*([-\d.]+)f,\s*([-\d.]+)f,\s*([-\d.]+)f\)',
-                  open(table).read(), re.M)
-assert len(rows) == 76, len(rows)
+out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "component-corpus")
 
 IDENTIFIER = b"JUCEPrivateData"
 INT_MAX = 0x7fffffff
