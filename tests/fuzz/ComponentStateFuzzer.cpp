@@ -36,6 +36,7 @@
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -212,6 +213,36 @@ bool sameParameters (const Outcome& a, const Outcome& b, int bypassIndex)
     return true;
 }
 
+// Results of the instances' deterministic work, kept for the inputs that
+// repeat it (most inputs change a part that the other half of the work does
+// not see), and dropped all at once when they grow large.
+template <typename Value>
+class BoundedCache
+{
+public:
+    const Value* find (const std::string& key) const
+    {
+        const auto found = entries.find (key);
+        return found == entries.end() ? nullptr : &found->second;
+    }
+
+    const Value& add (std::string key, Value value)
+    {
+        if (entries.size() >= 1024 || keyBytes > ((size_t) 64 << 20))
+        {
+            entries.clear();
+            keyBytes = 0;
+        }
+
+        keyBytes += key.size();
+        return entries.emplace (std::move (key), std::move (value)).first->second;
+    }
+
+private:
+    std::unordered_map<std::string, Value> entries;
+    size_t keyBytes = 0;
+};
+
 // Three instances serve every input: the target takes it, the reference
 // shows what the plug-in's part does alone, the check restores the target's
 // save. They live until the process ends (see LLVMFuzzerInitialize).
@@ -226,8 +257,8 @@ struct Instances
     std::string startStates[2];
     Outcome startOutcomes[2];
 
-    std::unordered_map<std::string, Outcome> aloneOutcomes;
-    size_t aloneKeyBytes = 0;
+    BoundedCache<Outcome> aloneOutcomes;
+    BoundedCache<bool> checkedSaves;
 
     Instances()
     {
@@ -279,22 +310,14 @@ struct Instances
             return startOutcomes[start];
 
         auto key = std::to_string (start) + std::string (*text);
-        const auto found = aloneOutcomes.find (key);
 
-        if (found != aloneOutcomes.end())
-            return found->second;
-
-        if (aloneOutcomes.size() >= 256 || aloneKeyBytes > ((size_t) 64 << 20))
-        {
-            aloneOutcomes.clear();
-            aloneKeyBytes = 0;
-        }
+        if (const auto* known = aloneOutcomes.find (key))
+            return *known;
 
         setStateGuarded (reference, startStates[start].data(), startStates[start].size(), true);
         const auto blob = blobHolding (*text);
         setStateGuarded (reference, blob.data(), blob.size(), true);
-        aloneKeyBytes += key.size();
-        return aloneOutcomes.emplace (std::move (key), observe (reference)).first->second;
+        return aloneOutcomes.add (std::move (key), observe (reference));
     }
 };
 
@@ -412,6 +435,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         fail ("a trailer as the wrapper writes it did not set Bypass");
 
     // The save, restored by another instance from the other starting state.
+    auto checkKey = std::to_string (start) + (sizeable ? "s" : "b") + after.save;
+
+    if (all.checkedSaves.find (checkKey) != nullptr)
+        return 0;
+
     auto& check = all.check;
     setStateGuarded (check, all.startStates[1 - start].data(), all.startStates[1 - start].size(), true);
     setStateGuarded (check, after.save.data(), after.save.size(), sizeable);
@@ -424,5 +452,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     if (restored.save != after.save)
         fail ("the save, restored in another instance, saves differently");
 
+    all.checkedSaves.add (std::move (checkKey), true);
     return 0;
 }
