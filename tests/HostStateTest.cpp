@@ -2,11 +2,17 @@
 // loads it into a new instance there, and holds both ends against the
 // processor run in this process.
 
+#include "StateFileReader.h"
 #include "support/HostProcess.h"
+#include "support/SpawnedProcess.h"
 #include "support/StateBlobs.h"
 #include "support/TempFolderTest.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <tuple>
 
 namespace
 {
@@ -207,4 +213,144 @@ TEST_F (HostState, LoadRefusesAStateFileWhoseEncodedSizeFieldIsMalformed)
     const auto load = runHost ({ "state", pluginPath, "--load", file.getFullPathName() });
     ASSERT_TRUE (load.finished);
     EXPECT_EQ (load.exitCode, 0) << load.output;
+}
+
+namespace
+{
+// A state file's XML as JUCE's VST3 host writes it, with its two parts.
+juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& component, const juce::MemoryBlock& controller)
+{
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    head.createNewChildElement ("IEditController")->addTextElement (controller.toBase64Encoding());
+
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (head, data);
+    return data;
+}
+
+std::string textOf (const juce::MemoryBlock& file)
+{
+    return std::string (static_cast<const char*> (file.getData()) + 8, file.getSize() - 9);
+}
+
+// The host with an address space far beyond what loading any state takes, so
+// that a file that makes it reserve memory out of all proportion ends there
+// instead of taking the machine's memory. A crash shows as 128 + its signal.
+ProcessResult loadWithinOneGigabyte (const juce::File& file)
+{
+    return runProcess ({ "/bin/sh", "-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"", PLAUVIX_HOST_PATH,
+                         "state", pluginPath, "--load", file.getFullPathName() },
+                       {}, 60000);
+}
+} // namespace
+
+// JUCE's VST3 host is handed a fresh state holding only the two parts it
+// reads, however the file holds them: never the file's own XML, whose
+// escaped rewrite JUCE's parser would read in time growing with its square.
+TEST_F (HostState, AStateFileIsHandedOverAsTheTwoPartsJucesHostReadsFromIt)
+{
+    QBPlauvixAudioProcessor processor;
+    stateblobs::setAwayFromDefaults (processor, 16);
+    const auto component = stateblobs::save (processor);
+    const auto controller = stateblobs::makeRawBlob ("controller");
+    const auto saved = hostStateHolding (component, controller);
+
+    const auto savedText = textOf (saved);
+    const auto declaration = savedText.substr (0, savedText.find ("<VST3PluginState>"));
+    const auto rootEnd = declaration.size() + std::strlen ("<VST3PluginState");
+    const auto c = component.toBase64Encoding().toStdString();
+    const auto e = controller.toBase64Encoding().toStdString();
+    const auto dot = c.find ('.');
+
+    const std::pair<const char*, std::string> cases[] {
+        { "the file as the host saves it", savedText },
+        { "1,040,000 quotes in an attribute of the root",
+          savedText.substr (0, rootEnd) + " a='" + std::string (1040000, '"') + "'" + savedText.substr (rootEnd) },
+        { "another root, the parts' names in other cases among other elements, comments and text",
+          declaration + "<Project v=\"2\"><!-- x --><Other>1.AA</Other> text <icomponent>" + c + "</icomponent>\n<IEDITCONTROLLER>"
+              + e + "</IEDITCONTROLLER><IComponent>-5.</IComponent><a><IEditController>1.</IEditController></a></Project>" },
+        { "a part's text in pieces: in a child, a CDATA section and references",
+          declaration + "<VST3PluginState><IEditController>" + e + "</IEditController><IComponent><size>" + c.substr (0, dot)
+              + "</size>&#46;<![CDATA[" + c.substr (dot + 1, 10) + "]]>" + c.substr (dot + 11) + "</IComponent></VST3PluginState>" },
+    };
+
+    for (const auto& [description, text] : cases)
+    {
+        SCOPED_TRACE (description);
+        const auto file = stateblobs::makeRawBlob (text);
+        const auto handedOver = StateFileReader::read (file);
+
+        EXPECT_TRUE (handedOver.refusal.isEmpty()) << handedOver.refusal;
+        EXPECT_LE (handedOver.state.getSize(), file.getSize());
+        EXPECT_EQ (handedOver.state, saved) << "handed over " << handedOver.state.getSize() << " bytes";
+    }
+}
+
+// JUCE's VST3 host reads the first IComponent and IEditController right under
+// any root, ignoring case, and sizes a block from the number before the '.'
+// of all the text inside before it reads the rest.
+TEST_F (HostState, LoadRefusesExactlyThePartsJucesHostWouldSizeBeyondTheirData)
+{
+    const std::string declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    const std::tuple<const char*, std::string, bool> cases[] {
+        { "a gigabyte under another root", "<X><IComponent>1000000000.</IComponent></X>", true },
+        { "a negative size", "<X><IComponent>-5.</IComponent></X>", true },
+        { "a negative controller size", "<X><IEditController>-5.</IEditController></X>", true },
+        { "names in lower case", "<x><icomponent>2000000000.AAAA</icomponent></x>", true },
+        { "the size in a child", "<X><IComponent><a>-5</a>.AAAA</IComponent></X>", true },
+        { "a part below the root's children, which JUCE never reads", "<X><a><IComponent>-5.</IComponent></a></X>", false },
+        { "a second part, which JUCE never reads", "<X><IComponent>no block</IComponent><IComponent>-5.</IComponent></X>", false },
+    };
+
+    const auto defaults = linesOfAFreshInstance();
+
+    for (const auto& [description, xml, refused] : cases)
+    {
+        SCOPED_TRACE (description);
+        const auto blob = stateblobs::makeRawBlob (declaration + xml);
+        const auto file = folder.getChildFile ("state.bin");
+        ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+
+        const auto load = loadWithinOneGigabyte (file);
+        ASSERT_TRUE (load.exitCode.has_value()) << "still running after 60 s";
+
+        if (refused)
+        {
+            EXPECT_EQ (*load.exitCode, 1) << load.stderrText;
+            EXPECT_TRUE (load.stderrText.contains (file.getFullPathName() + " is not a state that can be loaded: the size field"))
+                << load.stderrText;
+            EXPECT_EQ (load.stdoutText, "");
+        }
+        else
+        {
+            EXPECT_EQ (*load.exitCode, 0) << load.stderrText;
+            const auto lines = juce::StringArray::fromLines (load.stdoutText);
+            ASSERT_EQ (lines.size(), numParameters + 1) << load.stdoutText << load.stderrText;
+
+            for (int i = 0; i < numParameters; ++i)
+                EXPECT_EQ (lines[i], defaults[i]);
+        }
+    }
+}
+
+// JUCE's hosts take a state's size as an int; the file is never read.
+TEST_F (HostState, LoadRefusesAFileTooLongForTheFormatsHost)
+{
+    const auto file = folder.getChildFile ("state.bin");
+
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition ((juce::int64) std::numeric_limits<int>::max()));
+        out.writeByte (0);  // the rest is a hole: the file takes no space
+    }
+
+    ASSERT_EQ (file.getSize(), (juce::int64) std::numeric_limits<int>::max() + 1);
+
+    const auto load = loadWithinOneGigabyte (file);
+    ASSERT_TRUE (load.exitCode.has_value()) << "still running after 60 s";
+    EXPECT_EQ (*load.exitCode, 1) << load.stderrText;
+    EXPECT_TRUE (load.stderrText.contains (file.getFullPathName() + " is not a state that can be loaded: it is 2 GiB or longer"))
+        << load.stderrText;
 }

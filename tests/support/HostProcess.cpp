@@ -8,11 +8,10 @@ juce::StringArray HostRun::getLines() const
     return juce::StringArray::fromLines (output.trimEnd());
 }
 
-HostRun runHost (const juce::StringArray& arguments, int streams, int timeoutMs)
+namespace
 {
-    juce::StringArray commandLine (PLAUVIX_HOST_PATH);
-    commandLine.addArray (arguments);
-
+HostRun runCommand (const juce::StringArray& commandLine, int streams, int timeoutMs)
+{
     HostRun run;
     juce::ChildProcess process;
 
@@ -34,4 +33,19 @@ HostRun runHost (const juce::StringArray& arguments, int streams, int timeoutMs)
     process.waitForProcessToFinish (timeoutMs);
     run.exitCode = run.finished ? (int) process.getExitCode() : -1;
     return run;
+}
+} // namespace
+
+HostRun runHost (const juce::StringArray& arguments, int streams, int timeoutMs)
+{
+    juce::StringArray commandLine (PLAUVIX_HOST_PATH);
+    commandLine.addArray (arguments);
+    return runCommand (commandLine, streams, timeoutMs);
+}
+
+HostRun runHostWithin (size_t addressSpaceBytes, const juce::StringArray& arguments, int streams, int timeoutMs)
+{
+    juce::StringArray commandLine { "prlimit", "--as=" + juce::String ((juce::uint64) addressSpaceBytes), "--", PLAUVIX_HOST_PATH };
+    commandLine.addArray (arguments);
+    return runCommand (commandLine, streams, timeoutMs);
 }

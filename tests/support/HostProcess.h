@@ -17,3 +17,9 @@ struct HostRun
 HostRun runHost (const juce::StringArray& arguments,
                  int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr,
                  int timeoutMs = 60000);
+
+// The same, with the host's address space limited to the given number of
+// bytes: what would take more fails as it would on a host with less memory.
+HostRun runHostWithin (size_t addressSpaceBytes, const juce::StringArray& arguments,
+                       int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr,
+                       int timeoutMs = 60000);

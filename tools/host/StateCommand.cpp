@@ -1,13 +1,11 @@
 #include "HostCommand.h"
 #include "HostedPlugin.h"
 #include "ParameterSettings.h"
-#include "EncodedBlock.h"
-#include "StateBlobText.h"
-#include "XmlElementReader.h"
+#include "StateFileReader.h"
 
-#include <cstring>
 #include <iostream>
-#include <string>
+#include <limits>
+#include <new>
 
 namespace
 {
@@ -52,53 +50,26 @@ void saveState (const CommandArguments& args, const juce::String& path)
     std::cout << "saved " << state.getSize() << " bytes of state to " << file.getFullPathName() << std::endl;
 }
 
-// JUCE's VST3 host keeps each part of a saved state as "SIZE.DATA" text and
-// makes a block of SIZE bytes before it reads DATA, so a size that is not a
-// count DATA can fill would throw (a negative one) or take memory out of all
-// proportion to the file. Such a file is refused before any plug-in sees it.
-void checkEncodedSizes (const juce::XmlElement& head, const juce::File& file)
+// The whole file; one too long for a plug-in format's host, which takes a
+// state's size as an int, is refused without being read.
+juce::MemoryBlock readWholeFile (const juce::File& file)
 {
-    if (! head.hasTagName ("VST3PluginState"))
-        return;
+    if (file.getSize() > std::numeric_limits<int>::max())
+        failCommand (file.getFullPathName() + " is not a state that can be loaded: it is 2 GiB or longer");
 
-    for (const auto* partName : { "IComponent", "IEditController" })
+    juce::MemoryBlock data;
+
+    try
     {
-        const auto* part = head.getChildByName (partName);
-
-        if (part == nullptr)
-            continue;
-
-        const auto text = part->getAllSubText().toStdString();
-
-        if (EncodedBlock::decode (text).form == EncodedBlock::Form::malformed)
-            failCommand (file.getFullPathName() + " is not a state that can be loaded: the size field of its "
-                         + partName + " data is not a byte count that the data fills");
+        if (file.loadFileAsData (data))
+            return data;
     }
-}
+    catch (const std::bad_alloc&)
+    {
+        failCommand ("could not read " + file.getFullPathName() + ": not enough memory for it");
+    }
 
-// A state file as a host takes it from a project: for a format whose state is
-// XML wrapped as JUCE wraps it ("VC2!", a byte count, the text), the text is
-// read by the plug-in's own reader, and JUCE's host is given that tree written
-// out again by JUCE's writer, never the file's own text. Any other state (an
-// LV2 host's) is handed over as it is.
-juce::MemoryBlock readStateFile (const juce::MemoryBlock& state, const juce::File& file)
-{
-    const auto text = StateBlobText::find (state.getData(), state.getSize());
-
-    if (! text.has_value())
-        return state;
-
-    const auto head = XmlElementReader::read (*text);
-
-    if (head == nullptr)
-        failCommand (file.getFullPathName() + " is not a state that can be loaded: its XML is not well-formed, "
-                     "breaks the reader's limits or has names outside ASCII");
-
-    checkEncodedSizes (*head, file);
-
-    juce::MemoryBlock rewritten;
-    juce::AudioProcessor::copyXmlToBinary (*head, rewritten);
-    return rewritten;
+    failCommand ("could not read " + file.getFullPathName());
 }
 
 // Loads the state into a fresh instance and prints every parameter as
@@ -109,16 +80,14 @@ void loadState (const CommandArguments& args, const juce::String& path)
         failArguments ("--set only goes with --save");
 
     const auto file = CommandArguments::resolvePath (path);
-    juce::MemoryBlock state;
+    const auto checked = StateFileReader::read (readWholeFile (file));
 
-    if (! file.loadFileAsData (state))
-        failCommand ("could not read " + file.getFullPathName());
-
-    const auto checked = readStateFile (state, file);
+    if (checked.refusal.isNotEmpty())
+        failCommand (file.getFullPathName() + " is not a state that can be loaded: " + checked.refusal);
 
     HostedPlugin plugin (args.getPositional (0));
     auto& instance = plugin.getInstance();
-    instance.setStateInformation (checked.getData(), (int) checked.getSize());
+    instance.setStateInformation (checked.state.getData(), (int) checked.state.getSize());
 
     for (const auto* parameter : instance.getParameters())
         std::cout << parameter->getName (1024) << "=" << parameter->getCurrentValueAsText() << "\n";
