@@ -3,6 +3,8 @@
 #  - the state-restore fuzzer (libFuzzer with ASan and UBSan) for a bounded
 #    number of runs from the seed corpus in tests/fuzz/corpus, half of them
 #    under the C locale and half under C.UTF-8;
+#  - the same for the component-state fuzzer, which loads the module built in
+#    that tree and hands its inputs to the VST3 wrapper (tests/fuzz/component-corpus);
 #  - the concurrency stress test under ThreadSanitizer for a few seconds.
 # Either fails the script on the first finding. scripts/test.sh calls it after
 # the tests; it expects the packages of scripts/install-dependencies.sh.
@@ -10,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs="${PLAUVIX_FUZZ_RUNS:-200000}"
+component_runs="${PLAUVIX_COMPONENT_FUZZ_RUNS:-40000}"
 seconds="${PLAUVIX_TSAN_SECONDS:-10}"
 jobs="${PLAUVIX_JOBS:-$(nproc)}"
 prefix="${PLAUVIX_SANITIZER_BUILD_PREFIX:-build-}"
@@ -22,7 +25,7 @@ configure() {
 }
 
 configure "${prefix}fuzz" -DPLAUVIX_BUILD_FUZZER=ON
-cmake --build "${prefix}fuzz" --parallel "$jobs" --target plauvix-state-fuzzer
+cmake --build "${prefix}fuzz" --parallel "$jobs" --target plauvix-state-fuzzer plauvix-component-fuzzer
 
 # New inputs go to a scratch corpus; the seeds in the repository stay as they are.
 # The runs are split between two locales, since the restore must read a blob
@@ -45,39 +48,49 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 rm -f "${prefix}fuzz"/job-*.log
 
+# The component-state fuzzer runs the same way, with -max_len room for its
+# largest seeds (nesting 150,000 deep, 70,000 names: about 800 kB); most of
+# its inputs are the size of a saved state.
 failed=0
 fuzz_in_locale() {
-    local locale="$1" runs_here="$2"
+    local fuzzer="$1" corpus="$2" dict="$3" max_len="$4" locale="$5" runs_here="$6"
     local per_job=$(( (runs_here + jobs - 1) / jobs ))
     local pids=()
 
     for job in $(seq 1 "$jobs"); do
-        LC_ALL="$locale" "${prefix}fuzz/plauvix-state-fuzzer" -runs="$per_job" -seed="$job" -max_len=262144 \
-            -timeout=5 -malloc_limit_mb=100 -rss_limit_mb=2048 -dict=tests/fuzz/xml.dict -print_final_stats=1 \
-            -artifact_prefix="${prefix}fuzz/" "$scratch" tests/fuzz/corpus > "${prefix}fuzz/job-$locale-$job.log" 2>&1 &
+        LC_ALL="$locale" "${prefix}fuzz/$fuzzer" -runs="$per_job" -seed="$job" -max_len="$max_len" \
+            -timeout=5 -malloc_limit_mb=100 -rss_limit_mb=2048 -dict="$dict" -print_final_stats=1 \
+            -artifact_prefix="${prefix}fuzz/" "$scratch/$fuzzer" "$corpus" > "${prefix}fuzz/job-$fuzzer-$locale-$job.log" 2>&1 &
         pids+=("$!")
     done
 
     for job in $(seq 1 "$jobs"); do
         if ! wait "${pids[$((job - 1))]}"; then
             failed=1
-            echo "fuzzer job $job under $locale failed:"
-            cat "${prefix}fuzz/job-$locale-$job.log"
+            echo "$fuzzer job $job under $locale failed:"
+            cat "${prefix}fuzz/job-$fuzzer-$locale-$job.log"
         fi
     done
 
-    grep -h "stat::number_of_executed_units\|stat::average_exec_per_sec\|stat::peak_rss_mb" "${prefix}fuzz"/job-"$locale"-*.log \
-        | awk -v locale="$locale" '{ total[$1] += $2; if ($1 == "stat::peak_rss_mb:" && $2 > peak) peak = $2 }
-               END { print "fuzzer under " locale ": " total["stat::number_of_executed_units:"] " runs, " \
+    grep -h "stat::number_of_executed_units\|stat::average_exec_per_sec\|stat::peak_rss_mb" "${prefix}fuzz"/job-"$fuzzer-$locale"-*.log \
+        | awk -v name="$fuzzer under $locale" '{ total[$1] += $2; if ($1 == "stat::peak_rss_mb:" && $2 > peak) peak = $2 }
+               END { print name ": " total["stat::number_of_executed_units:"] " runs, " \
                      total["stat::average_exec_per_sec:"] " runs per second in all, peak RSS " peak " MB" }'
 }
 
-c_runs=$(( runs / 2 ))
-fuzz_in_locale C "$c_runs"
-fuzz_in_locale C.UTF-8 "$(( runs - c_runs ))"
+fuzz_both_locales() {
+    local fuzzer="$1" runs_all="$5"
+    local c_runs=$(( runs_all / 2 ))
+    mkdir -p "$scratch/$fuzzer"
+    fuzz_in_locale "$1" "$2" "$3" "$4" C "$c_runs"
+    fuzz_in_locale "$1" "$2" "$3" "$4" C.UTF-8 "$(( runs_all - c_runs ))"
 
-grep -h "stat::number_of_executed_units" "${prefix}fuzz"/job-*.log \
-    | awk '{ total += $2 } END { print "fuzzer: " total " runs under both locales" }'
+    grep -h "stat::number_of_executed_units" "${prefix}fuzz"/job-"$fuzzer"-*.log \
+        | awk -v name="$fuzzer" '{ total += $2 } END { print name ": " total " runs under both locales" }'
+}
+
+fuzz_both_locales plauvix-state-fuzzer tests/fuzz/corpus tests/fuzz/xml.dict 262144 "$runs"
+fuzz_both_locales plauvix-component-fuzzer tests/fuzz/component-corpus tests/fuzz/component.dict 1048576 "$component_runs"
 [ "$failed" -eq 0 ]
 
 configure "${prefix}tsan" -DPLAUVIX_TSAN=ON

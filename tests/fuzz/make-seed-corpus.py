@@ -4,16 +4,11 @@ blobs the restore takes, odd ones it takes, and broken ones it refuses. The
 files are kept in the repository; run this again after the table changes."""
 import os
 import random
-import re
 import struct
 
-here = os.path.dirname(os.path.abspath(__file__))
-table = os.path.join(here, "..", "..", "source", "processor", "ParameterList.def")
-out = os.path.join(here, "corpus")
+from parameter_table import rows
 
-rows = re.findall(r'^PLAUVIX_PARAMETER \((\w+),\s*"[^"]*",\s*([-\d.]+)f,\s*([-\d.]+)f,\s*([-\d.]+)f,\s*([-\d.]+)f,\s*([-\d.]+)f\)',
-                  open(table).read(), re.M)
-assert len(rows) == 76, len(rows)
+out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
 declaration = '<?xml version="1.0" encoding="UTF-8"?> '
 
