@@ -6,9 +6,17 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <ctime>
 
 namespace bench
 {
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
 void countFrames (benchmark::State& state, int framesPerIteration)
 {
     const auto frames = (double) framesPerIteration;

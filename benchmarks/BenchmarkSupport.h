@@ -16,6 +16,10 @@ constexpr int numChannels = 2;
 // The counter every benchmark reports; the ratio line looks it up by this name.
 inline const char* const nsPerFrameCounter = "ns_per_frame";
 
+// This thread's CPU time in seconds, for timing single calls: other work on a
+// busy machine advances it less than the wall clock.
+double threadSeconds();
+
 // Counts one iteration as this many stereo frames, for items_per_second and a
 // per-frame time in nanoseconds.
 void countFrames (benchmark::State& state, int framesPerIteration);

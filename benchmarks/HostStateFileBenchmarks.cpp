@@ -2,16 +2,17 @@
 // the ratio to the same shape at 256 KiB: what the host does before a plug-in
 // sees anything (the file read into the state handed over), then what JUCE's
 // VST3 host does with that (parse it, find and decode both parts). Both sizes
-// are read in every iteration, interleaved, so the ratio comes from one run
-// on the same load; linear reading makes it about 4.
+// are read in every iteration, interleaved and timed on the thread's own
+// clock, so the ratio comes from one run on the same load; linear reading
+// makes it about 4.
 
+#include "BenchmarkSupport.h"
 #include "StateFileReader.h"
 #include "support/CostlyStateShapes.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <chrono>
 
 namespace
 {
@@ -46,9 +47,9 @@ size_t readAsTheHostDoes (const juce::MemoryBlock& file)
 
 double secondsToRead (const juce::MemoryBlock& file)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::threadSeconds();
     benchmark::DoNotOptimize (readAsTheHostDoes (file));
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    return bench::threadSeconds() - start;
 }
 
 // The shapes, each filling the file's XML text to about `size` bytes.

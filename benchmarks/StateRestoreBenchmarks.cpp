@@ -16,7 +16,6 @@
 #include "support/CostlyStateShapes.h"
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
 #include <numeric>
 
@@ -26,13 +25,6 @@ constexpr size_t megabyte = 1000000;
 constexpr size_t quarter = 256 * 1000;
 constexpr int iterationsPerShape = 8;
 
-double threadSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-}
-
 // Each timed restore starts from a processor holding a small tree, so that it
 // does not also pay for freeing the large tree of the restore before it.
 double secondsToRestore (QBPlauvixAudioProcessor& processor, const juce::MemoryBlock& blob)
@@ -40,9 +32,9 @@ double secondsToRestore (QBPlauvixAudioProcessor& processor, const juce::MemoryB
     static const auto small = stateblobs::makeRawBlob ("<PARAMETERS/>");
     processor.setStateInformation (small.getData(), (int) small.getSize());
 
-    const auto start = threadSeconds();
+    const auto start = bench::threadSeconds();
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    return threadSeconds() - start;
+    return bench::threadSeconds() - start;
 }
 
 void restoreShape (benchmark::State& state, const costlyshapes::Shape& large, const costlyshapes::Shape& small,
@@ -96,9 +88,9 @@ void restoreInARow (benchmark::State& state, size_t shapeIndex)
 
             for (size_t i = 0; i < blobs.size(); ++i)
             {
-                const auto start = threadSeconds();
+                const auto start = bench::threadSeconds();
                 processor.setStateInformation (blobs[i].getData(), (int) blobs[i].getSize());
-                const auto restore = threadSeconds() - start;
+                const auto restore = bench::threadSeconds() - start;
                 fastest[i] = std::min (fastest[i], restore);
                 seconds += restore;
             }

@@ -6,6 +6,7 @@
 
 #include "support/ComponentStates.h"
 #include "support/HostProcess.h"
+#include "support/HostStateFiles.h"
 #include "support/StateBlobs.h"
 #include "support/TempFolderTest.h"
 
@@ -22,7 +23,7 @@ using componentstates::TreeBytes;
 // The host runs in an address space of this size, so that a state that asks
 // for gigabytes shows as a failure here too rather than only on a host with
 // less memory than this machine. Loading a state takes about 300 MB.
-constexpr size_t addressSpaceLimit = size_t { 1000 } << 20;
+constexpr size_t addressSpaceLimit = size_t { 1 } << 30;
 
 using HostComponentState = TempFolderTest;
 
@@ -31,29 +32,24 @@ juce::StringArray linesAfterRestoring (const juce::MemoryBlock& pluginState, boo
 {
     QBPlauvixAudioProcessor processor;
     stateblobs::restore (processor, pluginState);
-    juce::StringArray lines;
-
-    for (const auto* parameter : processor.getParameters())
-        lines.add (parameter->getName (1024) + "=" + parameter->getCurrentValueAsText());
-
+    auto lines = hoststatefiles::linesPrintedFor (processor);
     lines.add (juce::String ("Bypass=") + (bypassed ? "On" : "Off"));
     return lines;
 }
 
+// What the host prints, line by line.
+juce::String printed (const ProcessResult& load)
+{
+    return juce::StringArray::fromLines (load.stdoutText.trimEnd()).joinIntoString ("\n");
+}
+
 // Loads the component state through plauvix-host's state file, as a host
 // that keeps JUCE's VST3 state format hands it to the module.
-HostRun loadComponentState (const juce::File& folder, const juce::MemoryBlock& componentState)
+ProcessResult loadComponentState (const juce::File& folder, const juce::MemoryBlock& componentState)
 {
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (head, data);
-    const auto file = folder.getChildFile ("state.bin");
-    EXPECT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
-
-    return runHostWithin (addressSpaceLimit, { "state", pluginPath, "--load", file.getFullPathName() },
-                          juce::ChildProcess::wantStdOut, 30000);
+    const auto file = hoststatefiles::write (folder.getChildFile ("state.bin"),
+                                             hoststatefiles::holding (componentState.toBase64Encoding()));
+    return runHostWithin (addressSpaceLimit, { "state", pluginPath, "--load", file.getFullPathName() }, 30000);
 }
 
 juce::MemoryBlock stateAwayFromDefaults()
@@ -94,9 +90,9 @@ TEST_F (HostComponentState, AHostileTrailerLeavesThePluginsStateToRestoreAsItWou
     {
         SCOPED_TRACE (description);
         const auto load = loadComponentState (folder, componentState);
-        EXPECT_TRUE (load.finished) << "still running after 30 s";
-        EXPECT_EQ (load.exitCode, 0);
-        EXPECT_EQ (load.getLines().joinIntoString ("\n"), expected.joinIntoString ("\n"));
+        EXPECT_TRUE (load.exitCode.has_value()) << "still running after 30 s";
+        EXPECT_EQ (load.exitCode, std::optional<int> (0)) << load.stderrText;
+        EXPECT_EQ (printed (load), expected.joinIntoString ("\n"));
     }
 }
 
@@ -120,9 +116,9 @@ TEST_F (HostComponentState, StatesFromHistoryWrappedAsAHostKeepsThemRestoreWithB
         {
             SCOPED_TRACE (entry.path().filename().string() + (bypassed ? ", bypassed" : ""));
             const auto load = loadComponentState (folder, componentstates::withTrailer (state, componentstates::privateTree (bypassed)));
-            ASSERT_TRUE (load.finished);
-            EXPECT_EQ (load.exitCode, 0);
-            EXPECT_EQ (load.getLines().joinIntoString ("\n"), linesAfterRestoring (state, bypassed).joinIntoString ("\n"));
+            ASSERT_TRUE (load.exitCode.has_value());
+            EXPECT_EQ (*load.exitCode, 0) << load.stderrText;
+            EXPECT_EQ (printed (load), linesAfterRestoring (state, bypassed).joinIntoString ("\n"));
         }
     }
 
@@ -131,8 +127,8 @@ TEST_F (HostComponentState, StatesFromHistoryWrappedAsAHostKeepsThemRestoreWithB
     // A state without a trailer, as older wrappers wrote it.
     const auto state = stateAwayFromDefaults();
     const auto load = loadComponentState (folder, state);
-    ASSERT_TRUE (load.finished);
-    EXPECT_EQ (load.getLines().joinIntoString ("\n"), linesAfterRestoring (state, false).joinIntoString ("\n"));
+    ASSERT_TRUE (load.exitCode.has_value());
+    EXPECT_EQ (printed (load), linesAfterRestoring (state, false).joinIntoString ("\n"));
 }
 
 // The module's own save, Bypass on, loads into a new instance with Bypass on.

@@ -4,7 +4,7 @@
 
 #include "StateFileReader.h"
 #include "support/HostProcess.h"
-#include "support/SpawnedProcess.h"
+#include "support/HostStateFiles.h"
 #include "support/StateBlobs.h"
 #include "support/TempFolderTest.h"
 
@@ -43,25 +43,13 @@ juce::MemoryBlock componentStateIn (const juce::File& savedState)
 // state's encoded block.
 juce::File writeHostState (const juce::File& file, const juce::String& encodedComponent)
 {
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (encodedComponent);
-
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (head, data);
-    EXPECT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
-    return file;
+    return hoststatefiles::write (file, hoststatefiles::holding (encodedComponent));
 }
 
 // What --load prints for an instance that kept its defaults.
 juce::StringArray linesOfAFreshInstance()
 {
-    QBPlauvixAudioProcessor fresh;
-    juce::StringArray lines;
-
-    for (const auto* parameter : fresh.getParameters())
-        lines.add (parameter->getName (1024) + "=" + parameter->getCurrentValueAsText());
-
-    return lines;
+    return hoststatefiles::linesPrintedFor (QBPlauvixAudioProcessor());
 }
 } // namespace
 
@@ -220,13 +208,7 @@ namespace
 // A state file's XML as JUCE's VST3 host writes it, with its two parts.
 juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& component, const juce::MemoryBlock& controller)
 {
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    head.createNewChildElement ("IEditController")->addTextElement (controller.toBase64Encoding());
-
-    juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (head, data);
-    return data;
+    return hoststatefiles::holding (component.toBase64Encoding(), controller.toBase64Encoding());
 }
 
 std::string textOf (const juce::MemoryBlock& file)
@@ -234,14 +216,10 @@ std::string textOf (const juce::MemoryBlock& file)
     return std::string (static_cast<const char*> (file.getData()) + 8, file.getSize() - 9);
 }
 
-// The host with an address space far beyond what loading any state takes, so
-// that a file that makes it reserve memory out of all proportion ends there
-// instead of taking the machine's memory. A crash shows as 128 + its signal.
+// The host with an address space far beyond what loading any state takes.
 ProcessResult loadWithinOneGigabyte (const juce::File& file)
 {
-    return runProcess ({ "/bin/sh", "-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"", PLAUVIX_HOST_PATH,
-                         "state", pluginPath, "--load", file.getFullPathName() },
-                       {}, 60000);
+    return runHostWithin (size_t { 1 } << 30, { "state", pluginPath, "--load", file.getFullPathName() });
 }
 } // namespace
 

@@ -8,10 +8,11 @@ juce::StringArray HostRun::getLines() const
     return juce::StringArray::fromLines (output.trimEnd());
 }
 
-namespace
+HostRun runHost (const juce::StringArray& arguments, int streams, int timeoutMs)
 {
-HostRun runCommand (const juce::StringArray& commandLine, int streams, int timeoutMs)
-{
+    juce::StringArray commandLine (PLAUVIX_HOST_PATH);
+    commandLine.addArray (arguments);
+
     HostRun run;
     juce::ChildProcess process;
 
@@ -34,18 +35,10 @@ HostRun runCommand (const juce::StringArray& commandLine, int streams, int timeo
     run.exitCode = run.finished ? (int) process.getExitCode() : -1;
     return run;
 }
-} // namespace
 
-HostRun runHost (const juce::StringArray& arguments, int streams, int timeoutMs)
-{
-    juce::StringArray commandLine (PLAUVIX_HOST_PATH);
-    commandLine.addArray (arguments);
-    return runCommand (commandLine, streams, timeoutMs);
-}
-
-HostRun runHostWithin (size_t addressSpaceBytes, const juce::StringArray& arguments, int streams, int timeoutMs)
+ProcessResult runHostWithin (size_t addressSpaceBytes, const juce::StringArray& arguments, int timeoutMs)
 {
     juce::StringArray commandLine { "prlimit", "--as=" + juce::String ((juce::uint64) addressSpaceBytes), "--", PLAUVIX_HOST_PATH };
     commandLine.addArray (arguments);
-    return runCommand (commandLine, streams, timeoutMs);
+    return runProcess (commandLine, {}, timeoutMs);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpawnedProcess.h"
+
 #include <juce_core/juce_core.h>
 
 // The outcome of one run of the plauvix-host tool.
@@ -18,8 +20,8 @@ HostRun runHost (const juce::StringArray& arguments,
                  int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr,
                  int timeoutMs = 60000);
 
-// The same, with the host's address space limited to the given number of
-// bytes: what would take more fails as it would on a host with less memory.
-HostRun runHostWithin (size_t addressSpaceBytes, const juce::StringArray& arguments,
-                       int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr,
-                       int timeoutMs = 60000);
+// The host run to its end with its address space limited to the given number
+// of bytes, so that a state that makes it reserve memory out of all proportion
+// ends there, as it would on a host with less memory than this machine,
+// instead of taking the machine's memory. A crash shows as 128 + its signal.
+ProcessResult runHostWithin (size_t addressSpaceBytes, const juce::StringArray& arguments, int timeoutMs = 60000);
