@@ -18,7 +18,8 @@ set(plauvix_juce_patches
     #  patch in cmake/patches                           mended upstream in
     "juce-vst3-input-mapping-by-reference.patch"            7.0.6
     "juce-vst3-host-channel-lists-reserved.patch"           -
-    "juce-vst3-wrapper-private-state-within-bounds.patch"   -)
+    "juce-vst3-wrapper-private-state-within-bounds.patch"   -
+    "juce-vst3-wrapper-state-stream-in-pieces.patch"        -)
 
 function(plauvix_patch_juce_modules)
     set(patch_dir "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/patches")

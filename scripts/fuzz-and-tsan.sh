@@ -89,6 +89,43 @@ fuzz_both_locales() {
         | awk -v name="$fuzzer" '{ total += $2 } END { print name ": " total " runs under both locales" }'
 }
 
+# Each fuzzer's first input costs what any input of its kind costs: -timeout
+# is wall-clock time per input, so one-time set-up belongs before libFuzzer
+# times inputs (LLVMFuzzerInitialize), or a busy machine turns it into a
+# timeout. Measured as a ratio within one process: six seeds of one kind, the
+# first against the median of the other five (not the first again, which the
+# component fuzzer's caches would make cheap). A process that loses the
+# processor during its first input can miss, so each gets three tries.
+first_input_costs_as_much_as_the_rest() {
+    local fuzzer="$1" try times first median
+    shift
+
+    for try in 1 2 3; do
+        times="$("${prefix}fuzz/$fuzzer" "$@" 2>&1 | sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p')"
+        first="$(echo "$times" | head -n 1)"
+        median="$(echo "$times" | tail -n +2 | sort -n | sed -n 3p)"
+
+        if [ -z "$first" ] || [ -z "$median" ]; then
+            echo "$fuzzer did not run its first inputs"
+            return 1
+        fi
+
+        echo "$fuzzer: first input $first ms, the median of the next five $median ms"
+
+        if [ "$first" -le $(( 3 * median + 50 )) ]; then
+            return 0
+        fi
+    done
+
+    echo "$fuzzer: its first input costs far more than the others of its kind; set-up is timed with it"
+    return 1
+}
+
+first_input_costs_as_much_as_the_rest plauvix-state-fuzzer \
+    tests/fuzz/corpus/valid-{empty-root,subset,without-values,lowercase-root,no-declaration,defaults}.blob
+first_input_costs_as_much_as_the_rest plauvix-component-fuzzer \
+    tests/fuzz/component-corpus/valid-{bypass-on,bypass-off,small-bypass-on,small-bypass-off,no-trailer,empty-private-tree}.state
+
 fuzz_both_locales plauvix-state-fuzzer tests/fuzz/corpus tests/fuzz/xml.dict 262144 "$runs"
 fuzz_both_locales plauvix-component-fuzzer tests/fuzz/component-corpus tests/fuzz/component.dict 1048576 "$component_runs"
 [ "$failed" -eq 0 ]

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the built module's IComponent::setState, as a VST3
 // host does when it loads a project (the framework's wrapper reads its
-// private trailer off the end and hands the rest to the plug-in), and checks
-// what any load must do, whatever the wrapper's and the plug-in's rules are:
+// private trailer off the end and hands the rest to the plug-in), through a
+// stream that moves them as a host's may: whole or in pieces of any size,
+// telling its size or not, or a size that overstates the data. It checks
+// what any load must do, whatever the wrapper's and the plug-in's rules are,
+// and whichever way the bytes arrive:
 //  - nothing escapes it, and (with the sanitizers and libFuzzer's limits) it
 //    neither crashes, hangs, has undefined behaviour nor takes a lot of memory;
 //  - the plug-in's part restores exactly as it would alone: every parameter
@@ -13,9 +16,11 @@
 //    cut short, and takes the value of a trailer exactly as the wrapper
 //    writes it; it is 0 or 1 in any case;
 //  - every parameter is finite, in its range and on its step;
-//  - what the instance then saves ends with the trailer the wrapper writes
-//    for its Bypass, and restores in another instance, which starts from
-//    other values and the other Bypass, to the same values and saved bytes.
+//  - what the instance then saves, written into a stream that takes it in
+//    the same pieces, is reported as written, ends with the trailer the
+//    wrapper writes for its Bypass, and restores in another instance, which
+//    starts from other values and the other Bypass, to the same values and to
+//    the bytes that instance saves whole.
 // The instances start from settings away from the defaults (one with Bypass
 // on, one with it off), so that "unchanged" differs from any default.
 // Which bytes form a trailer, and whether a tree is cut short, is read by the
@@ -137,11 +142,12 @@ std::string settingBlob (bool first)
     return blobHolding (text + "</PARAMETERS>");
 }
 
-Steinberg::tresult setStateGuarded (HostedComponent& instance, const void* data, size_t size, bool sizeable)
+Steinberg::tresult setStateGuarded (HostedComponent& instance, const void* data, size_t size,
+                                    const StreamBehaviour& stream = {})
 {
     try
     {
-        return instance.setState (data, size, sizeable);
+        return instance.setState (data, size, stream);
     }
     catch (const std::exception& e)
     {
@@ -153,7 +159,7 @@ Steinberg::tresult setStateGuarded (HostedComponent& instance, const void* data,
     }
 }
 
-Outcome observe (HostedComponent& instance)
+Outcome observe (HostedComponent& instance, const StreamBehaviour& stream = {})
 {
     Outcome outcome;
 
@@ -162,7 +168,12 @@ Outcome observe (HostedComponent& instance)
 
     try
     {
-        outcome.save = instance.getState();
+        const auto save = instance.getState (stream);
+
+        if (save.result != Steinberg::kResultOk)
+            fail ("IComponent::getState did not write the state into a stream that takes " + stream.describe());
+
+        outcome.save = save.bytes;
     }
     catch (...)
     {
@@ -282,14 +293,14 @@ struct Instances
             // wrapper writes, and the one after restoring it the same.
             const auto blob = settingBlob (s == 0);
             const auto written = blob + privatetrailer::write (s == 0);
-            setStateGuarded (target, written.data(), written.size(), true);
+            setStateGuarded (target, written.data(), written.size());
             startOutcomes[s] = observe (target);
             startStates[s] = startOutcomes[s].save;
 
             if (startOutcomes[s].bypass != (s == 0))
                 fail ("a trailer as the wrapper writes it does not set Bypass");
 
-            setStateGuarded (check, startStates[s].data(), startStates[s].size(), true);
+            setStateGuarded (check, startStates[s].data(), startStates[s].size());
 
             if (observe (check).save != startStates[s])
                 fail ("a starting state does not restore to its own save");
@@ -314,9 +325,9 @@ struct Instances
         if (const auto* known = aloneOutcomes.find (key))
             return *known;
 
-        setStateGuarded (reference, startStates[start].data(), startStates[start].size(), true);
+        setStateGuarded (reference, startStates[start].data(), startStates[start].size());
         const auto blob = blobHolding (*text);
-        setStateGuarded (reference, blob.data(), blob.size(), true);
+        setStateGuarded (reference, blob.data(), blob.size());
         return aloneOutcomes.add (std::move (key), observe (reference));
     }
 };
@@ -332,6 +343,29 @@ std::uint32_t hashOf (const std::uint8_t* data, size_t size)
 
     return hash;
 }
+
+// How the host's stream moves an input, from its hash, so that a reproducer
+// runs the same way again: whole, in pieces of one size or of sizes that vary
+// from call to call (from one byte to beyond the wrapper's own blocks), with
+// a size or without, the size exact, overstated, or so large that the wrapper
+// reads block by block. A stream that does not tell how many bytes a call
+// moved gives and takes them whole, as one that told nothing could not be
+// read otherwise.
+StreamBehaviour streamFor (std::uint32_t hash, size_t size)
+{
+    const size_t mostPieces[] { 0, 0, 1, 2, 3, 7, 64, 1000, 4095, 4096, 4097, 65536, size > 1 ? size - 1 : 1 };
+    const size_t overstatements[] { 0, 0, 0, 1, 7, 4096, (size_t) 1 << 20, (size_t) 100 << 20 };
+
+    StreamBehaviour stream;
+    stream.sizeable = (hash & 2) != 0;
+    stream.maxPiece = mostPieces[(hash >> 2) % std::size (mostPieces)];
+    stream.pieceSeed = (hash & 0x80) != 0 ? (hash >> 8) | 1 : 0;
+    stream.sizeOverstatedBy = overstatements[(hash >> 12) % std::size (overstatements)];
+    stream.reportsCounts = ! (stream.maxPiece == 0 && stream.sizeable && stream.sizeOverstatedBy == 0 && (hash & 0x8000) != 0);
+    return stream;
+}
+
+int testOneInput (const std::uint8_t* data, size_t size);
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -344,6 +378,13 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // The module, its instances and its own message thread stay up until the
     // process ends, as in a host that never unloads it.
     instances = new Instances();
+
+    // Whatever the module or this program sets up on first use is set up
+    // here, before libFuzzer times any input: each starting state goes
+    // through the whole of a run once.
+    for (const auto& state : instances->startStates)
+        testOneInput (reinterpret_cast<const std::uint8_t*> (state.data()), state.size());
+
     return 0;
 }
 
@@ -392,6 +433,13 @@ extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
+    return testOneInput (data, size);
+}
+
+namespace
+{
+int testOneInput (const std::uint8_t* data, size_t size)
+{
     auto& all = *instances;
 
     // Where a trailer that fits puts its tree, and what the tree is by the
@@ -401,19 +449,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
                                             : privatetrailer::Tree::other;
     const auto written = tree == privatetrailer::Tree::writtenBypassOn || tree == privatetrailer::Tree::writtenBypassOff;
 
-    // The starting state, and whether the stream tells its size (the wrapper
-    // reads such one in one go, another block by block), follow from the
-    // input, so that a reproducer runs the same way again. A trailer as the
-    // wrapper writes it meets the other Bypass, so that taking it shows.
+    // The starting state and the stream's behaviour follow from the input,
+    // so that a reproducer runs the same way again. A trailer as the wrapper
+    // writes it meets the other Bypass, so that taking it shows.
     const auto hash = hashOf (data, size);
     const auto start = written ? (tree == privatetrailer::Tree::writtenBypassOn ? 1 : 0) : (int) (hash & 1);
-    const auto sizeable = (hash & 2) != 0;
+    const auto stream = streamFor (hash, size);
     const auto& before = all.startOutcomes[start];
 
     auto& target = all.target;
-    setStateGuarded (target, all.startStates[start].data(), all.startStates[start].size(), true);
-    setStateGuarded (target, data, size, sizeable);
-    const auto after = observe (target);
+    setStateGuarded (target, all.startStates[start].data(), all.startStates[start].size());
+    setStateGuarded (target, data, size, stream);
+    const auto after = observe (target, stream);
     checkLegal (after);
 
     // The plug-in's part: all the bytes, or those before a trailer that fits.
@@ -424,8 +471,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     };
 
     if (! matches (whole) && ! (placement.has_value() && matches (all.alone (start, data, placement->zerosStart))))
-        fail ("the plug-in's part restores differently than alone:\n" + describe (after.values) + "\ninstead of\n"
-              + describe (whole.values));
+        fail ("the plug-in's part, given " + stream.describe() + ", restores differently than alone:\n"
+              + describe (after.values) + "\ninstead of\n" + describe (whole.values));
 
     if ((! placement.has_value() || tree == privatetrailer::Tree::cutShort) && after.bypass != before.bypass)
         fail (placement.has_value() ? "a private tree cut short changed Bypass" : "a state without a trailer changed Bypass");
@@ -435,14 +482,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         fail ("a trailer as the wrapper writes it did not set Bypass");
 
     // The save, restored by another instance from the other starting state.
-    auto checkKey = std::to_string (start) + (sizeable ? "s" : "b") + after.save;
+    auto checkKey = std::to_string (start) + stream.describe() + std::to_string (stream.pieceSeed) + '|' + after.save;
 
     if (all.checkedSaves.find (checkKey) != nullptr)
         return 0;
 
     auto& check = all.check;
-    setStateGuarded (check, all.startStates[1 - start].data(), all.startStates[1 - start].size(), true);
-    setStateGuarded (check, after.save.data(), after.save.size(), sizeable);
+    setStateGuarded (check, all.startStates[1 - start].data(), all.startStates[1 - start].size());
+    setStateGuarded (check, after.save.data(), after.save.size(), stream);
     const auto restored = observe (check);
 
     if (restored.values != after.values)
@@ -455,3 +502,4 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     all.checkedSaves.add (std::move (checkKey), true);
     return 0;
 }
+} // namespace

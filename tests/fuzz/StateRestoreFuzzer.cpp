@@ -171,6 +171,8 @@ struct Instances
 
 Instances* instances = nullptr;
 
+int testOneInput (const std::uint8_t* data, size_t size);
+
 // The framework's own comparison hands memcmp a null pointer for an empty
 // block, which is undefined; saves are compared here without it.
 bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
@@ -194,6 +196,12 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // are already gone.
     juce::initialiseJuce_GUI();
     instances = new Instances();
+
+    // Whatever this program or the plug-in sets up on first use (the longest
+    // value text of every parameter's every step among it) is set up here,
+    // before libFuzzer times any input: a state that names every parameter
+    // goes through the whole of a run once.
+    testOneInput (static_cast<const std::uint8_t*> (instances->otherState.getData()), instances->otherState.getSize());
     return 0;
 }
 
@@ -222,6 +230,13 @@ extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    return testOneInput (data, size);
+}
+
+namespace
+{
+int testOneInput (const std::uint8_t* data, size_t size)
 {
     // The framework's pool of names sweeps out unused ones only every 30 s;
     // at this rate of restores, names of up to -max_len bytes each would pile
@@ -322,3 +337,4 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     checkSaveWithinLimits (stateblobs::save (processor));
     return 0;
 }
+} // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <random>
 
 using namespace Steinberg;
 
@@ -23,18 +24,22 @@ namespace
 }
 
 // A stream over bytes the host owns, or over bytes it collects from the
-// plug-in's writes. It lives on the caller's stack: the plug-in may take and
-// drop references while it is called, but never keeps one (a host's stream is
-// gone after the call too), which the destructor checks.
+// plug-in's writes, that moves them as the behaviour says. It lives on the
+// caller's stack: the plug-in may take and drop references while it is
+// called, but never keeps one (a host's stream is gone after the call too),
+// which the destructor checks.
 class ByteStream final : public IBStream, public ISizeableStream
 {
 public:
-    ByteStream (const void* data, size_t size, bool answersSize)
-        : bytes (static_cast<const char*> (data), size), sizeable (answersSize)
+    ByteStream (const void* data, size_t size, const StreamBehaviour& behaviourToUse)
+        : bytes (static_cast<const char*> (data), size), behaviour (behaviourToUse), random (behaviourToUse.pieceSeed)
     {
     }
 
-    ByteStream() = default;
+    explicit ByteStream (const StreamBehaviour& behaviourToUse)
+        : behaviour (behaviourToUse), random (behaviourToUse.pieceSeed)
+    {
+    }
 
     ~ByteStream()
     {
@@ -50,7 +55,7 @@ public:
 
         if (FUnknownPrivate::iidEqual (iid, FUnknown::iid) || FUnknownPrivate::iidEqual (iid, IBStream::iid))
             *object = static_cast<IBStream*> (this);
-        else if (sizeable && FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
+        else if (behaviour.sizeable && FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
             *object = static_cast<ISizeableStream*> (this);
 
         if (*object == nullptr)
@@ -66,13 +71,10 @@ public:
     tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
     {
         const auto available = bytes.size() - std::min (bytes.size(), position);
-        const auto count = numBytes <= 0 ? size_t {} : std::min (available, (size_t) numBytes);
+        const auto count = numBytes <= 0 ? size_t {} : pieceOf (std::min (available, (size_t) numBytes));
         std::memcpy (buffer, bytes.data() + position, count);
         position += count;
-
-        if (numBytesRead != nullptr)
-            *numBytesRead = (int32) count;
-
+        report (numBytesRead, count);
         return kResultTrue;
     }
 
@@ -81,13 +83,22 @@ public:
         if (numBytes < 0)
             return kInvalidArgument;
 
-        bytes.resize (std::max (bytes.size(), position + (size_t) numBytes));
-        std::memcpy (bytes.data() + position, buffer, (size_t) numBytes);
-        position += (size_t) numBytes;
+        auto count = pieceOf ((size_t) numBytes);
 
-        if (numBytesWritten != nullptr)
-            *numBytesWritten = numBytes;
+        if (behaviour.capacity.has_value())
+        {
+            const auto room = *behaviour.capacity - std::min (*behaviour.capacity, position);
 
+            if (room == 0 && behaviour.failsWhenFull)
+                return kResultFalse;
+
+            count = std::min (count, room);
+        }
+
+        bytes.resize (std::max (bytes.size(), position + count));
+        std::memcpy (bytes.data() + position, buffer, count);
+        position += count;
+        report (numBytesWritten, count);
         return kResultTrue;
     }
 
@@ -117,7 +128,7 @@ public:
 
     tresult PLUGIN_API getStreamSize (int64& size) override
     {
-        size = (int64) bytes.size();
+        size = (int64) (bytes.size() + behaviour.sizeOverstatedBy);
         return kResultTrue;
     }
 
@@ -126,8 +137,25 @@ public:
 private:
     std::string bytes;
     size_t position = 0;
-    bool sizeable = true;
+    StreamBehaviour behaviour;
+    std::minstd_rand random;
     uint32 references = 1;
+
+    // How many of the bytes asked for one call moves.
+    size_t pieceOf (size_t asked)
+    {
+        if (behaviour.maxPiece == 0)
+            return asked;
+
+        const auto most = behaviour.pieceSeed == 0 ? behaviour.maxPiece : 1 + (size_t) random() % behaviour.maxPiece;
+        return std::min (asked, most);
+    }
+
+    void report (int32* count, size_t moved) const
+    {
+        if (count != nullptr && behaviour.reportsCounts)
+            *count = (int32) moved;
+    }
 };
 
 template <typename Interface>
@@ -217,9 +245,9 @@ HostedComponent::HostedComponent (Vst3Module& module)
         hostFailed ("no bypass parameter");
 }
 
-tresult HostedComponent::setState (const void* data, size_t size, bool sizeable)
+tresult HostedComponent::setState (const void* data, size_t size, const StreamBehaviour& behaviour)
 {
-    ByteStream stream (data, size, sizeable);
+    ByteStream stream (data, size, behaviour);
     const auto result = component->setState (&stream);
 
     stream.seek (0, IBStream::kIBSeekSet, nullptr);
@@ -227,17 +255,31 @@ tresult HostedComponent::setState (const void* data, size_t size, bool sizeable)
     return result;
 }
 
-std::string HostedComponent::getState()
+HostedComponent::Save HostedComponent::getState (const StreamBehaviour& behaviour)
 {
-    ByteStream stream;
-
-    if (component->getState (&stream) != kResultOk)
-        hostFailed ("getState failed");
-
-    return stream.getBytes();
+    ByteStream stream (behaviour);
+    const auto result = component->getState (&stream);
+    return { result, stream.getBytes() };
 }
 
 double HostedComponent::getNormalised (int index) const
 {
     return controller->getParamNormalized (infos[(size_t) index].id);
+}
+
+std::string StreamBehaviour::describe() const
+{
+    std::string text = maxPiece == 0 ? std::string ("whole") : "pieces of " + std::string (pieceSeed != 0 ? "1 to " : "") + std::to_string (maxPiece);
+    text += sizeable ? ", sizeable" : ", not sizeable";
+
+    if (sizeOverstatedBy != 0)
+        text += ", size overstated by " + std::to_string (sizeOverstatedBy);
+
+    if (! reportsCounts)
+        text += ", no counts";
+
+    if (capacity.has_value())
+        text += (failsWhenFull ? ", fails after " : ", stops after ") + std::to_string (*capacity);
+
+    return text;
 }

@@ -4,10 +4,39 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-// A minimal VST3 host for the component-state fuzzer: it loads a built module
+// How a host's stream moves a component state's bytes. The interface lets
+// every read and write move fewer bytes than asked, so a host may give or
+// take a state in pieces of any size.
+struct StreamBehaviour
+{
+    // The most bytes one call moves (0: as many as asked). With a piece
+    // seed, each call moves a size drawn between 1 and that most.
+    size_t maxPiece = 0;
+    std::uint32_t pieceSeed = 0;
+
+    // Whether the stream also answers ISizeableStream, as most hosts' streams
+    // do (the wrapper reads such one by its size, another block by block),
+    // and by how many bytes the size it tells overstates its data.
+    bool sizeable = true;
+    size_t sizeOverstatedBy = 0;
+
+    // Whether a call says how many bytes it moved.
+    bool reportsCounts = true;
+
+    // For writes: after this many bytes the stream takes no more, answering
+    // that it took none, or failing.
+    std::optional<size_t> capacity;
+    bool failsWhenFull = false;
+
+    std::string describe() const;
+};
+
+// A minimal VST3 host for the component-state tests and fuzzer: it loads a built module
 // as a host does (dlopen, ModuleEntry, GetPluginFactory) and makes
 // component/controller pairs that take and give component states through an
 // IBStream. Nothing of the framework is linked into the host, so the module's
@@ -33,15 +62,20 @@ class HostedComponent
 public:
     explicit HostedComponent (Vst3Module& module);
 
-    // Hands the bytes to IComponent::setState, then the same stream to the
-    // controller's setComponentState, as a host does when it loads a project.
-    // A sizeable stream also answers ISizeableStream, as most hosts' streams
-    // do; the other is read block by block (JUCE's own hosting hands such one).
-    // Returns what setState returned.
-    Steinberg::tresult setState (const void* data, size_t size, bool sizeable);
+    // Hands the bytes to IComponent::setState in a stream that behaves as
+    // given, then the same stream to the controller's setComponentState, as a
+    // host does when it loads a project. Returns what setState returned.
+    Steinberg::tresult setState (const void* data, size_t size, const StreamBehaviour& behaviour = {});
 
-    // What IComponent::getState writes.
-    std::string getState();
+    // What IComponent::getState answers and writes into a stream that
+    // behaves as given.
+    struct Save
+    {
+        Steinberg::tresult result;
+        std::string bytes;
+    };
+
+    Save getState (const StreamBehaviour& behaviour = {});
 
     // The controller's parameters in its order, and each one's normalised
     // value; the parameter flagged as bypass comes last in the framework's
