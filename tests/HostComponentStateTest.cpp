@@ -19,6 +19,8 @@ namespace
 {
 const juce::String pluginPath (PLAUVIX_VST3_PATH);
 using componentstates::TreeBytes;
+using hoststatefiles::linesAfterRestoring;
+using hoststatefiles::printed;
 
 // The host runs in an address space of this size, so that a state that asks
 // for gigabytes shows as a failure here too rather than only on a host with
@@ -26,22 +28,6 @@ using componentstates::TreeBytes;
 constexpr size_t addressSpaceLimit = size_t { 1 } << 30;
 
 using HostComponentState = TempFolderTest;
-
-// The lines `state --load` prints for a processor holding the given state.
-juce::StringArray linesAfterRestoring (const juce::MemoryBlock& pluginState, bool bypassed)
-{
-    QBPlauvixAudioProcessor processor;
-    stateblobs::restore (processor, pluginState);
-    auto lines = hoststatefiles::linesPrintedFor (processor);
-    lines.add (juce::String ("Bypass=") + (bypassed ? "On" : "Off"));
-    return lines;
-}
-
-// What the host prints, line by line.
-juce::String printed (const ProcessResult& load)
-{
-    return juce::StringArray::fromLines (load.stdoutText.trimEnd()).joinIntoString ("\n");
-}
 
 // Loads the component state through plauvix-host's state file, as a host
 // that keeps JUCE's VST3 state format hands it to the module.

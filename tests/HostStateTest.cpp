@@ -3,15 +3,20 @@
 // processor run in this process.
 
 #include "StateFileReader.h"
+#include "XmlDocumentReader.h"
+#include "support/ComponentStates.h"
 #include "support/HostProcess.h"
 #include "support/HostStateFiles.h"
+#include "support/SavedValueTexts.h"
 #include "support/StateBlobs.h"
 #include "support/TempFolderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <tuple>
 
 namespace
@@ -312,23 +317,130 @@ TEST_F (HostState, LoadRefusesExactlyThePartsJucesHostWouldSizeBeyondTheirData)
     }
 }
 
-// JUCE's hosts take a state's size as an int; the file is never read.
-TEST_F (HostState, LoadRefusesAFileTooLongForTheFormatsHost)
+namespace
 {
-    const auto file = folder.getChildFile ("state.bin");
+// A file of the given size that begins as a state file does, with a blob's
+// header whose length runs to its end, and is a hole after that: it takes
+// no room on the disk.
+juce::File sparseStateFile (const juce::File& file, std::uintmax_t size)
+{
+    hoststatefiles::write (file, stateblobs::makeRawBlob ({}, (juce::int64) size - 9));
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), size);
+    return file;
+}
+} // namespace
 
+// No state file the host can need is longer than JUCE's host writes when both
+// its parts hold the longest component state the plug-in restores. A longer
+// file is refused before it is read, so the host never holds it in memory,
+// even in an address space far smaller than the file; the read of a file
+// that says nothing of its size stops there too.
+TEST_F (HostState, LoadRefusesUnreadAFileLongerThanTheLongestStateFile)
+{
+    const auto maxSize = StateFileReader::maxFileSize();
+    const std::pair<const char*, juce::File> cases[] {
+        { "2 GiB, too long for any plug-in format's host, which takes a state's size as an int",
+          sparseStateFile (folder.getChildFile ("2GiB.bin"), (std::uintmax_t) std::numeric_limits<int>::max() + 1) },
+        { "1.5 GB", sparseStateFile (folder.getChildFile ("1.5GB.bin"), 1500000000) },
+        { "one byte longer than the longest state file", sparseStateFile (folder.getChildFile ("longest+1.bin"), maxSize + 1) },
+        { "a device that never ends, whose size reads as 0", juce::File ("/dev/zero") },
+    };
+
+    for (const auto& [description, file] : cases)
     {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (out.setPosition ((juce::int64) std::numeric_limits<int>::max()));
-        out.writeByte (0);  // the rest is a hole: the file takes no space
+        SCOPED_TRACE (description);
+        const auto load = loadWithinOneGigabyte (file);
+        ASSERT_TRUE (load.exitCode.has_value()) << "still running after 60 s";
+        EXPECT_EQ (*load.exitCode, 1) << load.stderrText;
+        EXPECT_TRUE (load.stderrText.contains (file.getFullPathName() + " is not a state that can be loaded: it is longer than the "
+                                               + juce::String (maxSize) + " bytes of the longest state file the host can need"))
+            << load.stderrText;
+        EXPECT_EQ (load.stdoutText, "");
     }
+}
 
-    ASSERT_EQ (file.getSize(), (juce::int64) std::numeric_limits<int>::max() + 1);
+// The longest state file itself loads: each part holds the plug-in's largest
+// blob (the reader's megabyte of text, more than a restore takes) followed by
+// the wrapper's trailer.
+TEST_F (HostState, TheLongestStateFileLoads)
+{
+    const auto blob = stateblobs::makeStateOfTextSize (XmlDocumentReader::Limits{}.maxTextBytes);
+    const auto componentState = componentstates::withTrailer (blob, componentstates::privateTree (true));
+    const auto file = hoststatefiles::write (folder.getChildFile ("state.bin"), hostStateHolding (componentState, componentState));
+    ASSERT_EQ ((size_t) file.getSize(), StateFileReader::maxFileSize());
 
     const auto load = loadWithinOneGigabyte (file);
     ASSERT_TRUE (load.exitCode.has_value()) << "still running after 60 s";
-    EXPECT_EQ (*load.exitCode, 1) << load.stderrText;
-    EXPECT_TRUE (load.stderrText.contains (file.getFullPathName() + " is not a state that can be loaded: it is 2 GiB or longer"))
-        << load.stderrText;
+    EXPECT_EQ (*load.exitCode, 0) << load.stderrText;
+    EXPECT_EQ (hoststatefiles::printed (load), hoststatefiles::linesAfterRestoring (blob, true).joinIntoString ("\n"));
+}
+
+namespace
+{
+// A state as another host may keep it: the plug-in's save with an attribute of
+// the host's own on the root.
+juce::MemoryBlock withAttributeOnTheRoot (const juce::MemoryBlock& blob, int length)
+{
+    const auto root = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+    if (root == nullptr)
+        throw std::runtime_error ("not a state");
+
+    root->setAttribute ("note", juce::String::repeatedString ("n", length));
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*root, state);
+    return state;
+}
+
+juce::StringPairArray rootAttributesOf (const juce::MemoryBlock& blob)
+{
+    juce::StringPairArray attributes;
+
+    if (const auto root = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
+        for (int i = 0; i < root->getNumAttributes(); ++i)
+            attributes.set (root->getAttributeName (i), root->getAttributeValue (i));
+
+    return attributes;
+}
+} // namespace
+
+// Every state the plug-in takes goes through a state file into the module,
+// and so does the module's own save of it, right after the restore and once
+// every parameter has moved to its longest text: each arrives as the plug-in
+// restores it in this process.
+TEST_F (HostState, EveryStateThePluginTakesGoesThroughAStateFileAndBack)
+{
+    QBPlauvixAudioProcessor source;
+    stateblobs::setAwayFromDefaults (source, 16);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "a save with an attribute of 850,000 characters on its root", withAttributeOnTheRoot (stateblobs::save (source), 850000) },
+        { "the largest state the plug-in takes", stateblobs::makeStateOfTextSize (stateblobs::largestStateTextTaken()) },
+    };
+
+    for (const auto& [description, state] : cases)
+    {
+        SCOPED_TRACE (description);
+        QBPlauvixAudioProcessor processor;
+        ASSERT_TRUE (stateblobs::takes (processor, state));
+        const auto savedAtOnce = stateblobs::save (processor);
+        EXPECT_TRUE (rootAttributesOf (savedAtOnce) == rootAttributesOf (state));
+        ASSERT_EQ (savedvaluetexts::moveToLongestValueTexts (processor.getValueTreeState()), numParameters);
+
+        const std::pair<const char*, juce::MemoryBlock> pluginStates[] {
+            { "the state", state },
+            { "its save", savedAtOnce },
+            { "its save with every parameter at its longest text", stateblobs::save (processor) },
+        };
+
+        for (const auto& [which, pluginState] : pluginStates)
+        {
+            SCOPED_TRACE (which);
+            const auto componentState = componentstates::withTrailer (pluginState, componentstates::privateTree (true));
+            const auto load = loadWithinOneGigabyte (writeHostState (folder.getChildFile ("state.bin"), componentState.toBase64Encoding()));
+            ASSERT_TRUE (load.exitCode.has_value()) << "still running after 60 s";
+            EXPECT_EQ (*load.exitCode, 0) << load.stderrText;
+            EXPECT_EQ (hoststatefiles::printed (load), hoststatefiles::linesAfterRestoring (pluginState, true).joinIntoString ("\n"));
+        }
+    }
 }

@@ -19,14 +19,6 @@ using namespace stateblobs;
 namespace
 {
 constexpr size_t mebibyte = size_t { 1 } << 20;
-
-// Whether the restore took the blob: the value-tree state then holds another tree.
-bool takes (QBPlauvixAudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    const auto before = processor.getValueTreeState().state;
-    restore (processor, blob);
-    return processor.getValueTreeState().state != before;
-}
 } // namespace
 
 // Every value any parameter can hold, and any double at all: each binade of
@@ -87,16 +79,12 @@ TEST (StateRestoreHeadroom, NoValueIsWrittenLongerThanTheRoomARestoreLeavesForIt
 TEST (StateRestoreHeadroom, TheLargestStateTakenStillRestoresOnceEveryParameterHasMovedToItsLongestText)
 {
     QBPlauvixAudioProcessor processor;
-    size_t taken = mebibyte / 2, refused = mebibyte + 1;
-    ASSERT_TRUE (takes (processor, makeStateOfTextSize (taken)));
-    ASSERT_FALSE (takes (processor, makeStateOfTextSize (refused)));
+    ASSERT_TRUE (takes (processor, makeStateOfTextSize (mebibyte / 2)));
+    ASSERT_FALSE (takes (processor, makeStateOfTextSize (mebibyte + 1)));
 
-    while (refused - taken > 1)
-    {
-        const auto middle = taken + (refused - taken) / 2;
-        (takes (processor, makeStateOfTextSize (middle)) ? taken : refused) = middle;
-    }
-
+    const auto taken = largestStateTextTaken();
+    EXPECT_TRUE (takes (processor, makeStateOfTextSize (taken)));
+    EXPECT_FALSE (takes (processor, makeStateOfTextSize (taken + 1)));
     EXPECT_LT (taken, size_t { 1048185 });
 
     QBPlauvixAudioProcessor largest;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "HostProcess.h"
+#include "StateBlobs.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -43,5 +46,22 @@ inline juce::StringArray linesPrintedFor (const juce::AudioProcessor& processor)
         lines.add (parameter->getName (1024) + "=" + parameter->getCurrentValueAsText());
 
     return lines;
+}
+
+// The lines `state --load` prints for a processor holding the given plug-in
+// state, with Bypass as the wrapper's trailer sets it.
+inline juce::StringArray linesAfterRestoring (const juce::MemoryBlock& pluginState, bool bypassed)
+{
+    QBPlauvixAudioProcessor processor;
+    stateblobs::restore (processor, pluginState);
+    auto lines = linesPrintedFor (processor);
+    lines.add (juce::String ("Bypass=") + (bypassed ? "On" : "Off"));
+    return lines;
+}
+
+// What the host printed, line by line.
+inline juce::String printed (const ProcessResult& load)
+{
+    return juce::StringArray::fromLines (load.stdoutText.trimEnd()).joinIntoString ("\n");
 }
 } // namespace hoststatefiles

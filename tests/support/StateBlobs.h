@@ -123,6 +123,32 @@ inline juce::MemoryBlock makeStateOfTextSize (size_t textBytes)
     return makeRawBlob (head + std::string (textBytes - head.size() - tail.size(), 'x') + tail);
 }
 
+// Whether the restore took the blob: the value-tree state then holds another tree.
+inline bool takes (QBPlauvixAudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    const auto before = processor.getValueTreeState().state;
+    restore (processor, blob);
+    return processor.getValueTreeState().state != before;
+}
+
+// The text size of the largest state of makeStateOfTextSize's shape that a
+// restore takes, found by halving the span between half a mebibyte, which a
+// restore takes, and one byte more than the reader's megabyte, which it refuses.
+inline size_t largestStateTextTaken()
+{
+    constexpr size_t mebibyte = size_t { 1 } << 20;
+    QBPlauvixAudioProcessor processor;
+    size_t taken = mebibyte / 2, refused = mebibyte + 1;
+
+    while (refused - taken > 1)
+    {
+        const auto middle = taken + (refused - taken) / 2;
+        (takes (processor, makeStateOfTextSize (middle)) ? taken : refused) = middle;
+    }
+
+    return taken;
+}
+
 // The XML text of a blob, between the length field and the final zero byte.
 inline juce::String textOf (const juce::MemoryBlock& blob)
 {

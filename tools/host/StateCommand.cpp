@@ -4,8 +4,6 @@
 #include "StateFileReader.h"
 
 #include <iostream>
-#include <limits>
-#include <new>
 
 namespace
 {
@@ -50,26 +48,34 @@ void saveState (const CommandArguments& args, const juce::String& path)
     std::cout << "saved " << state.getSize() << " bytes of state to " << file.getFullPathName() << std::endl;
 }
 
-// The whole file; one too long for a plug-in format's host, which takes a
-// state's size as an int, is refused without being read.
-juce::MemoryBlock readWholeFile (const juce::File& file)
+// The whole file, refused unread when it is longer than any state file the
+// host can need. The read stops past that length too, for a file can hold
+// more than its size says (a device, a pipe, a file still being written).
+juce::MemoryBlock readStateFile (const juce::File& file)
 {
-    if (file.getSize() > std::numeric_limits<int>::max())
-        failCommand (file.getFullPathName() + " is not a state that can be loaded: it is 2 GiB or longer");
+    const auto maxSize = StateFileReader::maxFileSize();
+    const auto refuseAsTooLong = [&]
+    {
+        failCommand (file.getFullPathName() + " is not a state that can be loaded: it is longer than the "
+                     + juce::String (maxSize) + " bytes of the longest state file the host can need");
+    };
 
+    if (file.getSize() > (juce::int64) maxSize)
+        refuseAsTooLong();
+
+    juce::FileInputStream in (file);
     juce::MemoryBlock data;
 
-    try
-    {
-        if (file.loadFileAsData (data))
-            return data;
-    }
-    catch (const std::bad_alloc&)
-    {
-        failCommand ("could not read " + file.getFullPathName() + ": not enough memory for it");
-    }
+    if (in.openedOk())
+        in.readIntoMemoryBlock (data, (ssize_t) maxSize + 1);
 
-    failCommand ("could not read " + file.getFullPathName());
+    if (in.getStatus().failed())
+        failCommand ("could not read " + file.getFullPathName());
+
+    if (data.getSize() > maxSize)
+        refuseAsTooLong();
+
+    return data;
 }
 
 // Loads the state into a fresh instance and prints every parameter as
@@ -80,7 +86,7 @@ void loadState (const CommandArguments& args, const juce::String& path)
         failArguments ("--set only goes with --save");
 
     const auto file = CommandArguments::resolvePath (path);
-    const auto checked = StateFileReader::read (readWholeFile (file));
+    const auto checked = StateFileReader::read (readStateFile (file));
 
     if (checked.refusal.isNotEmpty())
         failCommand (file.getFullPathName() + " is not a state that can be loaded: " + checked.refusal);

@@ -15,6 +15,10 @@
 // text that its parser reads in linear time, each part no longer than the
 // file's text of it. A state the host saved is handed over byte for byte.
 // Any other file (an LV2 host's state) is handed over as it is.
+//
+// No state file needs to be longer than the one JUCE's host writes when both
+// its parts hold the longest component state the plug-in restores; the file's
+// text is read up to that length.
 namespace StateFileReader
 {
 struct Result
@@ -24,4 +28,11 @@ struct Result
 };
 
 Result read (const juce::MemoryBlock& file);
+
+// The longest state file the host can need, in bytes: JUCE's VST3 host's
+// state whose two parts each hold the plug-in's largest blob (its header, the
+// most text the plug-in's reader takes and the closing zero) followed by the
+// wrapper's own data, as the wrapper writes it. Worked out once, by writing
+// that state as JUCE's host and wrapper write theirs.
+size_t maxFileSize();
 } // namespace StateFileReader
