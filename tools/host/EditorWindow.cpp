@@ -3,13 +3,15 @@
 #include "CommandFailure.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
-// Grabs this far apart, and this many equal ones in a row, make a settled picture:
-// an editor still laying itself out or drawing in steps changes within that time.
+// Grabs this far apart, and this many in a row that show nothing new, make a
+// settled picture: an editor still laying itself out or drawing in steps
+// changes within that time.
 constexpr int grabIntervalMs = 40;
-constexpr int equalGrabsNeeded = 5;
+constexpr int settledGrabsNeeded = 5;
 
 bool isFlat (const juce::Image& image)
 {
@@ -83,8 +85,13 @@ void EditorWindow::childBoundsChanged (juce::Component* child)
 juce::Image EditorWindow::waitForPaintedPicture (const WindowCapture& capture, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    juce::Image previous;
-    int equalGrabs = 0;
+    // A text editor's caret blinks for as long as it is open, so a finished
+    // picture may alternate between two: a grab shows nothing new when it
+    // equals the last one or the one before the last change. Counting equal
+    // grabs alone never settles once grabs come slower than the caret blinks,
+    // as on a busy machine.
+    juce::Image previous, beforeChange;
+    int settledGrabs = 0;
 
     while (juce::Time::getMillisecondCounter() < deadline)
     {
@@ -93,11 +100,14 @@ juce::Image EditorWindow::waitForPaintedPicture (const WindowCapture& capture, i
 
         auto current = capture.grab (getNativeWindow());
         const auto settling = current.isNull() || isFlat (current);
+        const auto same = haveSamePixels (current, previous);
 
-        equalGrabs = ! settling && haveSamePixels (current, previous) ? equalGrabs + 1 : 0;
-        previous = std::move (current);
+        settledGrabs = ! settling && (same || haveSamePixels (current, beforeChange)) ? settledGrabs + 1 : 0;
 
-        if (equalGrabs + 1 >= equalGrabsNeeded)
+        if (! same)
+            beforeChange = std::exchange (previous, std::move (current));
+
+        if (settledGrabs + 1 >= settledGrabsNeeded)
             return previous;
     }
 

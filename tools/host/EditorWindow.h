@@ -19,7 +19,8 @@ public:
 
     // Runs the message loop until the editor shows a finished picture, and
     // returns it: a picture counts as finished when it is not a single flat
-    // colour and stays the same over several grabs in a row. Fails the
+    // colour and several grabs in a row show nothing new (each the same as
+    // the last, or as the one before a blinking caret changed it). Fails the
     // command after timeoutMs.
     juce::Image waitForPaintedPicture (const WindowCapture&, int timeoutMs);
 
