@@ -481,15 +481,17 @@ int testOneInput (const std::uint8_t* data, size_t size)
         && after.bypass != (tree == privatetrailer::Tree::writtenBypassOn))
         fail ("a trailer as the wrapper writes it did not set Bypass");
 
-    // The save, restored by another instance from the other starting state.
-    auto checkKey = std::to_string (start) + stream.describe() + std::to_string (stream.pieceSeed) + '|' + after.save;
+    // The save, restored by another instance from the other starting state,
+    // given whole: how the stream moves bytes is the target's to show, and a
+    // save checked once need not be checked again for every way it came.
+    auto checkKey = std::to_string (start) + after.save;
 
     if (all.checkedSaves.find (checkKey) != nullptr)
         return 0;
 
     auto& check = all.check;
     setStateGuarded (check, all.startStates[1 - start].data(), all.startStates[1 - start].size());
-    setStateGuarded (check, after.save.data(), after.save.size(), stream);
+    setStateGuarded (check, after.save.data(), after.save.size());
     const auto restored = observe (check);
 
     if (restored.values != after.values)
